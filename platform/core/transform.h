@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace zx {
+
+class Object;
+
+enum class Space { Self, World };
+
+// Position, rotation and scale of an object relative to its parent, and the hierarchy.
+class Transform {
+ public:
+  explicit Transform(Object& owner) : object_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  Object& object() const { return object_; }
+
+  const glm::vec3& local_position() const { return local_position_; }
+  const glm::quat& local_rotation() const { return local_rotation_; }
+  const glm::vec3& local_scale() const { return local_scale_; }
+  void set_local_position(const glm::vec3& p) { local_position_ = p; }
+  void set_local_rotation(const glm::quat& r);
+  void set_local_scale(const glm::vec3& s) { local_scale_ = s; }
+  glm::vec3 local_euler_angles() const;
+  void set_local_euler_angles(const glm::vec3& degrees);
+
+  glm::vec3 position() const;
+  void set_position(const glm::vec3& p);
+  glm::quat rotation() const;
+  void set_rotation(const glm::quat& r);
+  glm::vec3 euler_angles() const;
+  void set_euler_angles(const glm::vec3& degrees);
+  glm::vec3 lossy_scale() const;
+  void set_position_and_rotation(const glm::vec3& p, const glm::quat& r);
+
+  glm::vec3 forward() const;
+  glm::vec3 right() const;
+  glm::vec3 up() const;
+  void set_forward(const glm::vec3& f);
+
+  glm::mat4 local_matrix() const;
+  glm::mat4 local_to_world() const;
+  glm::mat4 world_to_local() const;
+  glm::vec3 transform_point(const glm::vec3& p) const;
+  glm::vec3 inverse_transform_point(const glm::vec3& p) const;
+  glm::vec3 transform_direction(const glm::vec3& d) const;  // rotation only
+  glm::vec3 inverse_transform_direction(const glm::vec3& d) const;
+  glm::vec3 transform_vector(const glm::vec3& v) const;  // rotation and scale
+
+  void look_at(const glm::vec3& target, const glm::vec3& up = {0, 1, 0});
+  void translate(const glm::vec3& delta, Space space = Space::Self);
+  void rotate(const glm::vec3& euler_degrees, Space space = Space::Self);
+  void rotate_around(const glm::vec3& point, const glm::vec3& axis, float degrees);
+
+  Transform* parent() const { return parent_; }
+  // Re-parents; with keep_world_pose the world position, rotation and (as far as it can)
+  // scale stay as they were.
+  void set_parent(Transform* parent, bool keep_world_pose = true);
+  Transform* root();
+  size_t child_count() const { return children_.size(); }
+  Transform* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+  const std::vector<Transform*>& children() const { return children_; }
+  // "A/B/C" below this transform.
+  Transform* find(std::string_view path) const;
+  bool is_child_of(const Transform& other) const;
+  size_t sibling_index() const;
+  void set_as_last_sibling();
+  void set_as_first_sibling();
+
+ private:
+  friend class World;
+  void detach();
+
+  Object& object_;
+  glm::vec3 local_position_{0.f};
+  glm::quat local_rotation_{1.f, 0.f, 0.f, 0.f};
+  glm::vec3 local_scale_{1.f};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+}  // namespace zx

@@ -1,0 +1,173 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/random.h"
+#include "platform/core/routine.h"
+#include "platform/core/time.h"
+
+namespace zx {
+
+class SceneManager;
+class ProfileStore;
+
+// An engine service that the world steps with its frames (physics, navigation, animation,
+// audio...). Services are added by the application and found by type.
+class Service {
+ public:
+  virtual ~Service() = default;
+  virtual void fixed_step(float /*dt*/) {}   // after the fixed_update hooks
+  virtual void update(float /*dt*/) {}       // after the update hooks
+  virtual void late_update(float /*dt*/) {}  // after the late_update hooks
+  virtual void scene_loaded() {}             // after a scene's objects ran created and enabled
+  virtual void scene_unloading() {}          // before a scene's objects are destroyed
+};
+
+// Owns the objects of the running game and runs their lifecycle, frame by frame:
+//   1. started, for components enabled since the last frame (in creation order);
+//   2. fixed steps (fixed_update hooks, then the services' physics step) for the scaled time;
+//   3. update hooks, then services;  4. delayed calls, then routines;
+//   5. late_update hooks, then services;  6. delayed destroys, scene switches;
+//   7. destroyed objects are freed.
+// Per-frame hooks run at time scale 0 too; only scaled waits and fixed steps stand still.
+class World {
+ public:
+  explicit World(uint64_t seed = 1);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Random& random() { return random_; }
+  Log& log() { return log_; }
+  Scheduler& scheduler() { return scheduler_; }
+
+  SceneManager& scenes() { return *scenes_; }
+  bool has_scenes() const { return scenes_ != nullptr; }
+  void set_scenes(std::unique_ptr<SceneManager> scenes);
+  ProfileStore* profile() const { return profile_; }
+  void set_profile(ProfileStore* profile) { profile_ = profile; }
+
+  template <class S, class... A>
+  S& add_service(A&&... args) {
+    services_.push_back(std::make_unique<S>(std::forward<A>(args)...));
+    return static_cast<S&>(*services_.back());
+  }
+  template <class S>
+  S* service() const {
+    for (auto& s : services_)
+      if (auto* t = dynamic_cast<S*>(s.get())) return t;
+    return nullptr;
+  }
+
+  // Runs one frame of `unscaled_dt` seconds.
+  void step(float unscaled_dt);
+  // Wall clock for the desktop; headless runs count real time from the steps.
+  void set_clock(std::function<double()> clock) { clock_ = std::move(clock); }
+
+  // Creates an active object at the root or under `parent`. Components added to it later
+  // run created and enabled inside add_component.
+  Object& create_object(std::string name, Transform* parent = nullptr);
+  // For loaders: builds an object whose components wait for activate_loaded.
+  Object& create_loading_object(std::string name, Transform* parent = nullptr);
+  // Runs created and enabled on the given objects, object by object in the given order.
+  void activate_loaded(const std::vector<Object*>& objects);
+
+  void destroy(Object& object, float delay = 0.f);
+  void destroy(Component& component, float delay = 0.f);
+  // Keeps the object's hierarchy alive across scene changes.
+  void make_persistent(Object& object);
+  // Destroys every object that is not persistent (a scene unload).
+  void destroy_scene_objects();
+  void notify_scene_unloading();
+  void notify_scene_loaded();
+
+  // Look-ups see objects active in the scene unless told otherwise.
+  Object* find_with_tag(std::string_view tag) const;
+  std::vector<Object*> find_all_with_tag(std::string_view tag) const;
+  // A name, or a path from a root ("Canvas/Dialog/Yes").
+  Object* find(std::string_view name_or_path, bool include_inactive = false) const;
+  template <class T>
+  T* find_object_of_type(bool include_inactive = false) const {
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c); t && visible(*c, include_inactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> find_objects_of_type(bool include_inactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c); t && visible(*c, include_inactive)) out.push_back(t);
+    return out;
+  }
+  std::vector<Component*> find_components(const ComponentType& type,
+                                          bool include_inactive = false) const;
+  const std::vector<Object*>& roots() const { return roots_; }
+  size_t object_count() const { return objects_.size(); }
+
+  // Engine side of components and objects.
+  void component_added(Component& c);
+  void component_enabled_changed(Component& c);
+  void activation_changed(Object& o);
+  void invoke(Component& c, std::string_view operation, float delay, float rate);
+  void cancel_invoke(const Component& c, std::string_view operation);
+  bool is_invoking(const Component& c, std::string_view operation) const;
+  void root_added(Object& o);
+  void root_removed(Object& o);
+
+ private:
+  struct Invoke {
+    Component* component;
+    std::shared_ptr<Anchor> anchor;
+    std::string operation;
+    double due;
+    float rate;  // below 0: once
+  };
+  struct DelayedDestroy {
+    std::shared_ptr<Anchor> anchor;
+    Object* object;
+    Component* component;
+    double due;
+  };
+
+  Object& make_object(std::string name, Transform* parent, bool loading);
+  bool visible(const Component& c, bool include_inactive) const;
+  void refresh_activation(Object& o);
+  void bring_up(Component& c);
+  void bring_down(Component& c);
+  void object_went_inactive(Object& o);
+  void destroy_now(Object& o);
+  void destroy_now(Component& c);
+  void run_starts();
+  void run_hook(void (Component::*hook)());
+  void run_invokes();
+  void run_delayed_destroys();
+  void free_dead();
+
+  Time time_;
+  Random random_;
+  Log log_;
+  Scheduler scheduler_{time_};
+  std::unique_ptr<SceneManager> scenes_;
+  ProfileStore* profile_ = nullptr;
+  std::vector<std::unique_ptr<Service>> services_;
+  std::function<double()> clock_;
+
+  std::vector<std::unique_ptr<Object>> objects_;  // creation order
+  std::vector<Object*> roots_;
+  std::vector<Component*> components_;  // creation order; nulls are compacted at frame end
+  std::vector<Component*> pending_start_;
+  std::vector<Invoke> invokes_;
+  std::vector<DelayedDestroy> delayed_destroys_;
+  float fixed_accumulator_ = 0.f;
+  bool has_dead_ = false;
+};
+
+}  // namespace zx

@@ -1,0 +1,303 @@
+#include "platform/scene/scene_file.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/world.h"
+
+namespace zx {
+
+std::string ContentProblem::text() const {
+  std::string t = file;
+  if (!path.empty()) t += ": " + path;
+  return t + ": " + what;
+}
+
+bool is_safe_content_name(std::string_view name) {
+  if (name.empty() || name.size() > 200 || name.front() == '/') return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '-' || c == ' ' || c == '.' || c == '/';
+    if (!ok) return false;
+  }
+  return name.find("..") == std::string_view::npos;
+}
+
+std::optional<Json> read_json_file(const std::filesystem::path& file, const std::string& label,
+                                   ContentProblem* problem) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (problem) *problem = {label, "", "cannot be read"};
+    return std::nullopt;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    return Json::parse(ss.str());
+  } catch (const Json::parse_error& e) {
+    std::string what = e.what();
+    if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
+    if (problem) *problem = {label, "", "syntax: " + what};
+    return std::nullopt;
+  }
+}
+
+const Json* TemplateSource::find(const std::string& name, std::string* file_label) const {
+  if (scene_templates_ && scene_templates_->is_object()) {
+    auto it = scene_templates_->find(name);
+    if (it != scene_templates_->end()) {
+      if (file_label) *file_label = scene_label_;
+      return &*it;
+    }
+  }
+  if (!is_safe_content_name(name)) return nullptr;
+  const std::string label = "templates/" + name + ".json";
+  if (file_label) *file_label = label;
+  auto it = cache_.find(name);
+  if (it == cache_.end()) {
+    auto parsed = read_json_file(content_dir_ / label, label, nullptr);
+    it = cache_.emplace(name, parsed ? std::make_unique<Json>(std::move(*parsed)) : nullptr).first;
+  }
+  return it->second.get();
+}
+
+SceneBuilder::SceneBuilder(World& world, const TemplateSource& templates, std::string file_label)
+    : world_(world), templates_(templates), file_(std::move(file_label)) {}
+
+std::string SceneBuilder::where() const {
+  std::string w;
+  for (const auto& s : path_) {
+    if (!w.empty() && s.front() != '[') w += '/';
+    w += s;
+  }
+  return w;
+}
+
+void SceneBuilder::error(std::string_view what) {
+  problems_.push_back({file_, where(), std::string(what)});
+}
+
+void SceneBuilder::resolve(const std::string& path, std::function<std::string(Object&)> assign) {
+  Pending p{path, {}, std::move(assign), file_, where()};
+  if (!scopes_.empty() && scopes_.back()) p.scope = scopes_.back()->ref();
+  pending_.push_back(std::move(p));
+}
+
+void SceneBuilder::asset(std::string_view kind, std::string_view folder,
+                         std::string_view extension, const std::string& name) {
+  if (!is_safe_content_name(name)) {
+    error(std::string("bad ") + std::string(kind) + " name '" + name + "'");
+    return;
+  }
+  if (!check_assets_) return;
+  const auto file = templates_.content_dir() / folder / (name + std::string(extension));
+  if (!std::filesystem::exists(file)) error("missing " + std::string(kind) + " '" + name + "'");
+}
+
+std::vector<Object*> SceneBuilder::build_all(const Json& objects, Transform* parent) {
+  std::vector<Object*> out;
+  if (!objects.is_array()) {
+    error(detail::type_error("an array of objects", objects));
+    return out;
+  }
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const Json& j = objects[i];
+    const bool named = j.is_object() && j.contains("name") && j["name"].is_string();
+    push(named ? j["name"].get<std::string>() : "[" + std::to_string(i) + "]");
+    if (Object* o = build_object(j, parent)) {
+      out.push_back(o);
+      if (!parent) roots_.push_back(o);
+    }
+    pop();
+  }
+  return out;
+}
+
+Object* SceneBuilder::build_template(const std::string& name, Transform* parent) {
+  Json j = {{"template", name}};
+  Object* o = build_instance(j, parent);
+  if (o && !parent) roots_.push_back(o);
+  return o;
+}
+
+Object* SceneBuilder::build_object(const Json& j, Transform* parent) {
+  if (!j.is_object()) {
+    error(detail::type_error("an object", j));
+    return nullptr;
+  }
+  if (j.contains("template")) return build_instance(j, parent);
+  std::string name = "Object";
+  if (j.contains("name")) {
+    if (j["name"].is_string())
+      name = j["name"].get<std::string>();
+    else
+      error(detail::type_error("a name", j["name"]));
+  }
+  Object& o = world_.create_loading_object(name, parent);
+  built_.push_back(&o);
+  if (!scopes_.empty() && !scopes_.back()) scopes_.back() = &o;
+  apply_common(j, o);
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    if (k == "components") {
+      build_components(it.value(), o);
+    } else if (k == "children") {
+      push("children");
+      build_all(it.value(), &o.transform());
+      pop();
+    }
+  }
+  return &o;
+}
+
+Object* SceneBuilder::build_instance(const Json& j, Transform* parent) {
+  if (!j["template"].is_string()) {
+    error(detail::type_error("a template name", j["template"]));
+    return nullptr;
+  }
+  const std::string name = j["template"].get<std::string>();
+  for (const auto& t : template_stack_)
+    if (t == name) {
+      error("template '" + name + "' contains itself");
+      return nullptr;
+    }
+  std::string label;
+  const Json* tpl = templates_.find(name, &label);
+  if (!tpl) {
+    error("missing template '" + name + "'");
+    return nullptr;
+  }
+  // The template's own problems are reported against its own file and paths.
+  std::string saved_file = std::move(file_);
+  std::vector<std::string> saved_path = std::move(path_);
+  file_ = label;
+  path_.clear();
+  if (label == saved_file) path_ = {"templates", name};
+  template_stack_.push_back(name);
+  scopes_.push_back(nullptr);
+  Object* root = build_object(*tpl, parent);
+  scopes_.pop_back();
+  template_stack_.pop_back();
+  file_ = std::move(saved_file);
+  path_ = std::move(saved_path);
+  if (!root) return nullptr;
+  apply_common(j, *root);
+  if (j.contains("children")) {
+    push("children");
+    build_all(j["children"], &root->transform());
+    pop();
+  }
+  return root;
+}
+
+void SceneBuilder::apply_common(const Json& j, Object& o) {
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    const Json& v = it.value();
+    push(k);
+    if (k == "name") {
+      if (v.is_string()) o.set_name(v.get<std::string>());
+    } else if (k == "tag") {
+      if (v.is_string())
+        o.set_tag(v.get<std::string>());
+      else
+        error(detail::type_error("a tag", v));
+    } else if (k == "layer") {
+      if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32)
+        o.set_layer(v.get<int>());
+      else
+        error(detail::type_error("a layer 0..31", v));
+    } else if (k == "active") {
+      if (v.is_boolean())
+        o.set_active(v.get<bool>());
+      else
+        error(detail::type_error("a bool", v));
+    } else if (k == "position") {
+      glm::vec3 p;
+      if (detail::read_floats(v, &p[0], 3, *this, "position")) o.transform().set_local_position(p);
+    } else if (k == "rotation") {
+      glm::vec3 e;
+      if (detail::read_floats(v, &e[0], 3, *this, "rotation"))
+        o.transform().set_local_euler_angles(e);
+    } else if (k == "scale") {
+      glm::vec3 s;
+      if (detail::read_floats(v, &s[0], 3, *this, "scale")) o.transform().set_local_scale(s);
+    } else if (k != "components" && k != "children" && k != "template") {
+      error("unknown key");
+    }
+    pop();
+  }
+}
+
+void SceneBuilder::build_components(const Json& list, Object& o) {
+  push("components");
+  if (!list.is_array()) {
+    error(detail::type_error("an array of components", list));
+    pop();
+    return;
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Json& c = list[i];
+    const bool typed = c.is_object() && c.contains("type") && c["type"].is_string();
+    push(typed ? c["type"].get<std::string>() : "[" + std::to_string(i) + "]");
+    if (!typed) {
+      error("a component needs a \"type\"");
+      pop();
+      continue;
+    }
+    const ComponentType* type = registry().find(c["type"].get<std::string>());
+    if (!type) {
+      error("unknown component '" + c["type"].get<std::string>() + "'");
+      pop();
+      continue;
+    }
+    Component* comp = o.add_component(*type);
+    for (auto it = c.begin(); it != c.end(); ++it) {
+      const std::string& k = it.key();
+      if (k == "type") continue;
+      push(k);
+      if (k == "enabled") {
+        if (it.value().is_boolean())
+          comp->set_enabled(it.value().get<bool>());
+        else
+          error(detail::type_error("a bool", it.value()));
+      } else if (const FieldDesc* f = type->find_field(k)) {
+        type->read_field(*comp, *f, it.value(), *this);
+      } else {
+        error("unknown field of " + type->name);
+      }
+      pop();
+    }
+    pop();
+  }
+  pop();
+}
+
+Object* SceneBuilder::lookup(const Pending& p) const {
+  if (p.scope) {
+    if (p.path.empty() || p.path == ".") return p.scope.get();
+    return p.scope->find_child(p.path);
+  }
+  const size_t slash = p.path.find('/');
+  const std::string head = p.path.substr(0, slash);
+  for (Object* r : roots_) {
+    if (r->destroyed() || r->name() != head) continue;
+    if (slash == std::string::npos) return r;
+    if (Object* found = r->find_child(p.path.substr(slash + 1))) return found;
+  }
+  return world_.find(p.path, true);
+}
+
+void SceneBuilder::finish() {
+  for (auto& p : pending_) {
+    Object* o = lookup(p);
+    if (!o) {
+      problems_.push_back({p.file, p.where, "dangling reference '" + p.path + "'"});
+      continue;
+    }
+    if (std::string err = p.assign(*o); !err.empty()) problems_.push_back({p.file, p.where, err});
+  }
+  pending_.clear();
+}
+
+}  // namespace zx

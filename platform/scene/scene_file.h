@@ -1,0 +1,115 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/scene/describe.h"
+
+namespace zx {
+
+class World;
+
+// One thing wrong with a content file: which file, where inside it, and what.
+struct ContentProblem {
+  std::string file;
+  std::string path;
+  std::string what;
+  std::string text() const;
+};
+
+// Where templates come from while building: the scene's own, then content/templates/.
+class TemplateSource {
+ public:
+  TemplateSource(std::filesystem::path content_dir, const Json* scene_templates = nullptr,
+                 std::string scene_label = {})
+      : content_dir_(std::move(content_dir)),
+        scene_templates_(scene_templates),
+        scene_label_(std::move(scene_label)) {}
+  // The template's object description, or nullptr when there is none of that name.
+  const Json* find(const std::string& name, std::string* file_label) const;
+  const std::filesystem::path& content_dir() const { return content_dir_; }
+
+ private:
+  std::filesystem::path content_dir_;
+  const Json* scene_templates_;
+  std::string scene_label_;
+  mutable std::map<std::string, std::unique_ptr<Json>, std::less<>> cache_;
+};
+
+// Builds objects from their JSON descriptions, as loading objects of a world. Object
+// references are resolved once everything of the build exists: paths inside a template are
+// relative to the template's root, paths in a scene start at a root object.
+//
+// An object:    {"name", "tag", "layer", "active", "position", "rotation", "scale",
+//                "components": [{"type": "Name", "enabled": true, <fields>}],
+//                "children": [<objects>]}
+// An instance:  {"template": "name", <any of name, tag, layer, active, position, rotation,
+//                scale>, "children": [<extra objects>]}
+class SceneBuilder : public FieldReader {
+ public:
+  SceneBuilder(World& world, const TemplateSource& templates, std::string file_label);
+
+  // When set, asset references are checked against the content folder.
+  void set_check_assets(bool check) { check_assets_ = check; }
+
+  // Builds each object of `objects` (an array) under `parent`; returns the roots built.
+  std::vector<Object*> build_all(const Json& objects, Transform* parent);
+  // Builds one template instance.
+  Object* build_template(const std::string& name, Transform* parent);
+  // Resolves the references collected so far. Call once, after building.
+  void finish();
+
+  // Every object built, in file order (parents before children).
+  const std::vector<Object*>& built() const { return built_; }
+  const std::vector<ContentProblem>& problems() const { return problems_; }
+
+  // FieldReader
+  void error(std::string_view what) override;
+  void push(std::string_view segment) override { path_.emplace_back(segment); }
+  void pop() override { path_.pop_back(); }
+  void resolve(const std::string& path, std::function<std::string(Object&)> assign) override;
+  void asset(std::string_view kind, std::string_view folder, std::string_view extension,
+             const std::string& name) override;
+
+ private:
+  struct Pending {
+    std::string path;
+    Ref<Object> scope;  // empty: a scene path
+    std::function<std::string(Object&)> assign;
+    std::string file;
+    std::string where;
+  };
+  Object* build_object(const Json& j, Transform* parent);
+  Object* build_instance(const Json& j, Transform* parent);
+  void apply_common(const Json& j, Object& o);
+  void build_components(const Json& list, Object& o);
+  Object* lookup(const Pending& p) const;
+  std::string where() const;
+
+  World& world_;
+  const TemplateSource& templates_;
+  std::string file_;
+  std::vector<std::string> path_;
+  std::vector<Object*> scopes_;  // template roots being built
+  std::vector<std::string> template_stack_;
+  std::vector<Object*> roots_;
+  std::vector<Object*> built_;
+  std::vector<Pending> pending_;
+  std::vector<ContentProblem> problems_;
+  bool check_assets_ = false;
+};
+
+// A content name (template, clip, sprite) is a relative path without "..": it can never
+// point outside the content folder.
+bool is_safe_content_name(std::string_view name);
+
+// Reads and parses a JSON file; on failure fills `problem` and returns nullopt.
+std::optional<Json> read_json_file(const std::filesystem::path& file, const std::string& label,
+                                   ContentProblem* problem);
+
+}  // namespace zx
