@@ -42,11 +42,14 @@ std::optional<Json> read_json_file(const std::filesystem::path& file, const std:
   }
 }
 
-const Json* TemplateSource::find(const std::string& name, std::string* file_label) const {
+const Json* TemplateSource::find(const std::string& name, std::string* file_label,
+                                 bool* nested) const {
+  if (nested) *nested = false;
   if (scene_templates_ && scene_templates_->is_object()) {
     auto it = scene_templates_->find(name);
     if (it != scene_templates_->end()) {
       if (file_label) *file_label = scene_label_;
+      if (nested) *nested = true;
       return &*it;
     }
   }
@@ -137,15 +140,12 @@ Object* SceneBuilder::build_object(const Json& j, Transform* parent) {
   built_.push_back(&o);
   if (!scopes_.empty() && !scopes_.back()) scopes_.back() = &o;
   apply_common(j, o);
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    const std::string& k = it.key();
-    if (k == "components") {
-      build_components(it.value(), o);
-    } else if (k == "children") {
-      push("children");
-      build_all(it.value(), &o.transform());
-      pop();
-    }
+  // Components before children, so creation order follows the file.
+  if (j.contains("components")) build_components(j["components"], o);
+  if (j.contains("children")) {
+    push("children");
+    build_all(j["children"], &o.transform());
+    pop();
   }
   return &o;
 }
@@ -162,7 +162,8 @@ Object* SceneBuilder::build_instance(const Json& j, Transform* parent) {
       return nullptr;
     }
   std::string label;
-  const Json* tpl = templates_.find(name, &label);
+  bool nested = false;
+  const Json* tpl = templates_.find(name, &label, &nested);
   if (!tpl) {
     error("missing template '" + name + "'");
     return nullptr;
@@ -172,7 +173,7 @@ Object* SceneBuilder::build_instance(const Json& j, Transform* parent) {
   std::vector<std::string> saved_path = std::move(path_);
   file_ = label;
   path_.clear();
-  if (label == saved_file) path_ = {"templates", name};
+  if (nested) path_ = {"templates", name};
   template_stack_.push_back(name);
   scopes_.push_back(nullptr);
   Object* root = build_object(*tpl, parent);

@@ -31,7 +31,8 @@ class TemplateSource {
         scene_templates_(scene_templates),
         scene_label_(std::move(scene_label)) {}
   // The template's object description, or nullptr when there is none of that name.
-  const Json* find(const std::string& name, std::string* file_label) const;
+  // `nested` tells whether it is one of the scene's own.
+  const Json* find(const std::string& name, std::string* file_label, bool* nested = nullptr) const;
   const std::filesystem::path& content_dir() const { return content_dir_; }
 
  private:

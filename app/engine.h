@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace zx {
+
+class World;
+class ProfileStore;
+class SceneManager;
+
+struct EngineOptions {
+  std::filesystem::path content_dir;   // empty: default_content_dir()
+  std::filesystem::path profile_path;  // empty: ProfileStore::default_path()
+  uint64_t seed = 1;
+  float dt = 1 / 60.f;
+  bool dev = false;
+  bool echo_log = false;
+};
+
+// The source tree's content/ while it exists (running from a build tree), else the
+// installed data folder.
+std::filesystem::path default_content_dir();
+
+// Adds every engine service to a fresh world, in the order they step.
+void install_services(World& world, const EngineOptions& options);
+
+// One running game: the profile store, the seeded world with its services and the scene
+// manager. Frames advance only through step(), at the fixed frame time.
+class Engine {
+ public:
+  explicit Engine(EngineOptions options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  World& world() { return *world_; }
+  ProfileStore& profile() { return *profile_; }
+  SceneManager& scenes();
+  const EngineOptions& options() const { return options_; }
+
+  void step();
+
+  // Whatever can ask the game to end (the device's quit flag, a signal) reports here.
+  void set_quit_check(std::function<bool()> check) { quit_check_ = std::move(check); }
+  bool quit_requested() const { return quit_check_ && quit_check_(); }
+
+ private:
+  EngineOptions options_;
+  // Declared before the world so that it outlives it: components may write the profile
+  // while they are destroyed.
+  std::unique_ptr<ProfileStore> profile_;
+  std::unique_ptr<World> world_;
+  std::function<bool()> quit_check_;
+};
+
+}  // namespace zx

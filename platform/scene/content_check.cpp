@@ -1,0 +1,101 @@
+#include "platform/scene/content_check.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/core/world.h"
+
+namespace zx {
+
+namespace {
+
+std::string relative_label(const std::filesystem::path& file, const std::filesystem::path& root) {
+  return std::filesystem::relative(file, root).generic_string();
+}
+
+std::map<std::string, ContentChecker>& checkers() {
+  static std::map<std::string, ContentChecker> c;
+  return c;
+}
+
+// Builds in a throwaway world: loading objects never run their hooks.
+template <class Build>
+void check_build(const std::filesystem::path& content_dir, const std::string& label,
+                 const Json* templates, std::vector<ContentProblem>& out, Build&& build) {
+  World scratch;
+  TemplateSource source(content_dir, templates, label);
+  SceneBuilder builder(scratch, source, label);
+  builder.set_check_assets(true);
+  build(builder);
+  builder.finish();
+  out.insert(out.end(), builder.problems().begin(), builder.problems().end());
+}
+
+void check_scene(const std::filesystem::path& content_dir, const std::string& label,
+                 const Json& scene, std::vector<ContentProblem>& out) {
+  if (!scene.is_object() || !scene.contains("objects")) {
+    out.push_back({label, "", "a scene needs \"objects\""});
+    return;
+  }
+  for (auto it = scene.begin(); it != scene.end(); ++it)
+    if (it.key() != "objects" && it.key() != "templates")
+      out.push_back({label, it.key(), "unknown key"});
+  const Json* templates = scene.contains("templates") ? &scene["templates"] : nullptr;
+  if (templates && !templates->is_object()) {
+    out.push_back({label, "templates", "expected an object of named templates"});
+    templates = nullptr;
+  }
+  check_build(content_dir, label, templates, out, [&](SceneBuilder& b) {
+    b.push("objects");
+    b.build_all(scene["objects"], nullptr);
+    b.pop();
+  });
+  // Templates of the scene are checked on their own too, even when no object uses them.
+  if (templates)
+    for (auto it = templates->begin(); it != templates->end(); ++it)
+      check_build(content_dir, label, templates, out,
+                  [&](SceneBuilder& b) { b.build_template(it.key(), nullptr); });
+}
+
+}  // namespace
+
+void add_content_checker(const std::string& folder, ContentChecker checker) {
+  checkers()[folder] = std::move(checker);
+}
+
+std::vector<ContentProblem> check_content(const std::filesystem::path& content_dir) {
+  std::vector<ContentProblem> out;
+  if (!std::filesystem::is_directory(content_dir)) {
+    out.push_back({content_dir.string(), "", "not a folder"});
+    return out;
+  }
+  std::vector<std::filesystem::path> files;
+  for (auto& e : std::filesystem::recursive_directory_iterator(content_dir))
+    if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+
+  for (const auto& file : files) {
+    const std::string label = relative_label(file, content_dir);
+    ContentProblem problem;
+    auto json = read_json_file(file, label, &problem);
+    if (!json) {
+      out.push_back(problem);
+      continue;
+    }
+    const std::string folder = relative_label(file.parent_path(), content_dir);
+    const std::string top = folder.substr(0, folder.find('/'));
+    if (folder == "scenes") {
+      check_scene(content_dir, label, *json, out);
+    } else if (top == "templates") {
+      // Templates may sit in sub-folders: their name is the path below templates/.
+      const std::string name = label.substr(10, label.size() - 10 - 5);
+      check_build(content_dir, label, nullptr, out,
+                  [&](SceneBuilder& b) { b.build_template(name, nullptr); });
+    } else if (auto it = checkers().find(top); it != checkers().end()) {
+      it->second(content_dir, label, *json, out);
+    }
+  }
+  return out;
+}
+
+}  // namespace zx

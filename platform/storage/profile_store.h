@@ -1,0 +1,82 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zx {
+
+class Log;
+
+// The persistent key/value store of the player's profile: one SQLite file, typed values, every
+// write committed and synced before the call returns. Runs on the main thread only.
+class ProfileStore {
+ public:
+  enum class Type { Int, Float, Text };
+  struct Entry {
+    std::string key;
+    Type type;
+    long long int_value;
+    double float_value;
+    std::string text_value;
+  };
+
+  // Opens or creates the store at `path`, creating parent folders. A file that is not a valid
+  // store is renamed aside to "<path>.damaged-YYYYMMDD-HHMMSS" (local time, "-1", "-2"... added
+  // when taken), reported once through `log`, and a fresh store starts. A store that cannot be
+  // opened at all is reported and kept in memory for this run.
+  explicit ProfileStore(std::filesystem::path path, Log* log = nullptr);
+  ~ProfileStore();
+  ProfileStore(const ProfileStore&) = delete;
+  ProfileStore& operator=(const ProfileStore&) = delete;
+
+  // $XDG_DATA_HOME/zorvex/profile.db, else $HOME/.local/share/zorvex/profile.db.
+  static std::filesystem::path default_path();
+
+  bool has_key(std::string_view key) const;
+  std::optional<Type> type_of(std::string_view key) const;
+
+  // An absent key, or one written with another type, reads the fallback.
+  int get_int(std::string_view key, int fallback = 0) const;
+  float get_float(std::string_view key, float fallback = 0.f) const;
+  std::string get_string(std::string_view key, std::string_view fallback = "") const;
+
+  // A set replaces any value, and type, of that key.
+  void set_int(std::string_view key, int value);
+  void set_float(std::string_view key, float value);
+  void set_string(std::string_view key, std::string_view value);
+
+  // Every entry, sorted by key.
+  std::vector<Entry> entries() const;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  // One value as kept in the file: an integer, a float's bit pattern, or a text.
+  struct Stored {
+    Type type;
+    long long number;
+    std::string text;
+  };
+
+  bool prepare_statements();
+  void close();
+  std::optional<Stored> find(std::string_view key) const;
+  std::optional<Stored> read_row(sqlite3_stmt* stmt) const;
+  void write(std::string_view key, Type type, long long number, std::string_view text);
+  void report_once(const std::string& text) const;
+
+  std::filesystem::path path_;
+  Log* log_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* select_one_ = nullptr;
+  sqlite3_stmt* select_all_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+};
+
+}  // namespace zx

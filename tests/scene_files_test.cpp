@@ -1,0 +1,151 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/scene/content_check.h"
+#include "tests/test_components.h"
+
+namespace zx::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr float kDt = 1.f / 60.f;
+
+class SceneFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    register_test_components();
+    journal().clear();
+    world.set_scenes(std::make_unique<SceneManager>(world, content.dir()));
+  }
+  std::vector<std::string> problems() {
+    std::vector<std::string> out;
+    for (auto& p : check_content(content.dir())) out.push_back(p.text());
+    return out;
+  }
+  TempContent content;
+  World world;
+};
+
+TEST_F(SceneFiles, FieldsReferencesAndTransformsLoad) {
+  content.write("scenes/s.json", R"({"objects": [
+    {"name": "A", "tag": "Player", "layer": 11, "position": [1, 2, 3], "rotation": [0, 90, 0],
+     "components": [{"type": "Recorder", "value": 4, "amount": 0.5, "text": "hi",
+                     "target": "B/Kid", "buddy": "B", "numbers": [1, 2, 3]}]},
+    {"name": "B", "components": [{"type": "Recorder", "label": "b"}],
+     "children": [{"name": "Kid", "active": false}]}]})");
+  ASSERT_TRUE(world.scenes().load_now("s"));
+  EXPECT_THAT(world.log().lines(), IsEmpty());
+  Object* a = world.find("A");
+  auto* r = a->get_component<Recorder>();
+  EXPECT_EQ(r->value, 4);
+  EXPECT_EQ(r->amount, 0.5f);
+  EXPECT_EQ(r->text, "hi");
+  EXPECT_THAT(r->numbers, ElementsAre(1, 2, 3));
+  ASSERT_TRUE(r->target);
+  EXPECT_EQ(r->target->path(), "B/Kid");
+  ASSERT_TRUE(r->buddy);
+  EXPECT_EQ(r->buddy->label, "b");
+  EXPECT_EQ(a->tag(), "Player");
+  EXPECT_EQ(a->layer(), 11);
+  EXPECT_NEAR(a->transform().forward().x, 1.f, 1e-5f);
+  EXPECT_EQ(a->transform().position(), glm::vec3(1, 2, 3));
+  // Fields read back through the description, as the driver does.
+  const ComponentType& t = Recorder::static_type();
+  EXPECT_EQ(t.write_field(*r, *t.find_field("target")), "B/Kid");
+  EXPECT_EQ(t.write_field(*r, *t.find_field("numbers")), Json::parse("[1,2,3]"));
+}
+
+TEST_F(SceneFiles, TemplatesNestAndResolvePathsFromTheirRoot) {
+  content.write("templates/unit.json", R"({"name": "Unit", "components": [
+      {"type": "Recorder", "label": "u", "target": "Gun"}],
+      "children": [{"name": "Gun", "components": [{"type": "Recorder", "label": "g", "target": "."}]}]})");
+  content.write("scenes/s.json", R"({"objects": [
+      {"template": "unit", "name": "First", "position": [5, 0, 0]},
+      {"template": "bullet", "name": "Shot"}],
+    "templates": {"bullet": {"name": "Bullet", "components": [{"type": "Quiet"}]}}})");
+  ASSERT_TRUE(world.scenes().load_now("s"));
+  EXPECT_THAT(world.log().lines(), IsEmpty());
+  Object* first = world.find("First");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->get_component<Recorder>()->target->path(), "First/Gun");
+  EXPECT_EQ(world.find("First/Gun")->get_component<Recorder>()->target.get(), first);
+  EXPECT_NE(world.find("Shot")->get_component<Quiet>(), nullptr);
+
+  // Run-time copies run created and enabled inside the call, and resolve inside themselves.
+  journal().clear();
+  Object* copy = world.scenes().instantiate(TemplateRef{"unit"}, {0, 0, 9}, glm::quat(1, 0, 0, 0));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_THAT(journal(), ElementsAre("Unit.u:awake", "Unit.u:enable", "Gun.g:awake", "Gun.g:enable"));
+  EXPECT_EQ(copy->get_component<Recorder>()->target->path(), "Unit/Gun");
+  EXPECT_EQ(copy->transform().position(), glm::vec3(0, 0, 9));
+  EXPECT_NE(world.scenes().instantiate(TemplateRef{"bullet"}), nullptr);  // the scene's own
+  EXPECT_EQ(world.scenes().instantiate(TemplateRef{"nothing"}), nullptr);
+  EXPECT_TRUE(world.log().contains("scenes/s.json: missing template 'nothing'"));
+}
+
+TEST_F(SceneFiles, BackgroundLoadHoldsAtExactlyPointNineUntilAllowed) {
+  content.write("scenes/a.json", R"({"objects": [{"name": "InA"}]})");
+  content.write("scenes/b.json", R"({"objects": [{"name": "InB", "components": [{"type": "Recorder"}]}]})");
+  ASSERT_TRUE(world.scenes().load_now("a"));
+  auto op = world.scenes().load_async("b");
+  ASSERT_NE(op, nullptr);
+  op->allow_scene_activation = false;
+  std::vector<float> progress;
+  for (int i = 0; i < 10; ++i) {
+    world.step(kDt);
+    progress.push_back(op->progress());
+  }
+  EXPECT_FLOAT_EQ(progress.front(), 0.3f);
+  EXPECT_EQ(progress.back(), 0.9f);  // exactly
+  EXPECT_FALSE(op->is_done());
+  EXPECT_EQ(world.scenes().active_scene(), "a");
+  EXPECT_THAT(journal(), IsEmpty());  // nothing of b was created while held
+  op->allow_scene_activation = true;
+  world.step(kDt);
+  EXPECT_TRUE(op->is_done());
+  EXPECT_EQ(op->progress(), 1.f);
+  EXPECT_EQ(world.scenes().active_scene(), "b");
+  EXPECT_NE(world.find("InB"), nullptr);
+  EXPECT_EQ(world.find("InA"), nullptr);
+}
+
+TEST_F(SceneFiles, ContentCheckNamesFilePathAndProblem) {
+  content.write("clips/shot.wav", "RIFF");
+  content.write("scenes/good.json", R"({"objects": [{"name": "A", "components": [{"type": "Recorder"}]}]})");
+  content.write("scenes/syntax.json", R"({"objects": [ {"name": "A",, } ]})");
+  content.write("scenes/bad.json", R"({"objects": [
+    {"name": "A", "components": [
+      {"type": "Recorder", "value": "seven", "target": "Nowhere", "numbers": [1, "x"], "colour": 1},
+      {"type": "Mystery"}]},
+    {"template": "ghost"},
+    {"name": "B", "layer": 40, "wings": true}]})");
+  content.write("templates/broken.json", R"({"name": "T", "components": [{"type": "Recorder", "buddy": "Gone"}]})");
+  EXPECT_THAT(problems(), ElementsAre(
+      "scenes/bad.json: objects/A/components/Recorder/colour: unknown field of Recorder",
+      "scenes/bad.json: objects/A/components/Recorder/numbers[1]: expected an int, found \"x\"",
+      "scenes/bad.json: objects/A/components/Recorder/value: expected an int, found \"seven\"",
+      "scenes/bad.json: objects/A/components/Mystery: unknown component 'Mystery'",
+      "scenes/bad.json: objects[1]: missing template 'ghost'",
+      "scenes/bad.json: objects/B/layer: expected a layer 0..31, found 40",
+      "scenes/bad.json: objects/B/wings: unknown key",
+      "scenes/bad.json: objects/A/components/Recorder/target: dangling reference 'Nowhere'",
+      ::testing::StartsWith("scenes/syntax.json: syntax: "),
+      "templates/broken.json: components/Recorder/buddy: dangling reference 'Gone'"));
+  // A broken scene still loads what it can; its problems go to the log.
+  ASSERT_TRUE(world.scenes().load_now("bad"));
+  EXPECT_TRUE(world.log().contains("scenes/bad.json: objects/B/wings: unknown key"));
+  EXPECT_NE(world.find("B"), nullptr);
+  EXPECT_FALSE(world.scenes().load_now("syntax"));
+  EXPECT_EQ(world.scenes().active_scene(), "bad");
+}
+
+TEST_F(SceneFiles, ContentNamesCannotLeaveTheContentFolder) {
+  content.write("scenes/s.json", R"({"objects": [{"template": "../../etc/passwd"}]})");
+  EXPECT_THAT(problems(), ElementsAre("scenes/s.json: objects[0]: missing template '../../etc/passwd'"));
+  EXPECT_FALSE(world.scenes().load("../s"));
+}
+
+}  // namespace
+}  // namespace zx::test
