@@ -73,6 +73,8 @@ class Driver {
   explicit Driver(Engine& engine);
   Driver(World& world, ProfileStore* profile, float dt = 1 / 60.f);
   ~Driver();
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
 
   // Runs every line; on the first failure prints "<name>:<line>: <error>" to the error
   // stream and returns 1, else returns 0.

@@ -1,6 +1,15 @@
 #include "app/engine.h"
 
+#include "platform/anim/animation.h"
+#include "platform/audio/audio.h"
 #include "platform/core/world.h"
+#include "platform/device/device.h"
+#include "platform/input/input.h"
+#include "platform/nav/nav_service.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/services/video_ad_network.h"
+#include "platform/ui/ui_events.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
 
@@ -13,13 +22,28 @@ std::filesystem::path default_content_dir() {
   return ZORVEX_INSTALL_CONTENT;
 }
 
-void install_services(World& /*world*/, const EngineOptions& /*options*/) {}
+void install_services(World& world, const EngineOptions& options) {
+  // Input first: the UI events read its touches, the on-screen controls feed it.
+  world.add_service<Input>(world);
+  world.add_service<UiEvents>(world);
+  world.add_service<Physics>(world, options.content_dir);
+  world.add_service<NavService>(world);
+  world.add_service<Animation>(world, options.content_dir);
+  world.add_service<Audio>(world, options.content_dir);
+  world.add_service<Render>(world);
+  world.add_service<Device>(world);
+  // The network keeps its own small state beside the profile, as it would on a phone.
+  const auto ad_state = options.profile_path.parent_path() /
+                        (options.profile_path.filename().string() + ".adnet.json");
+  world.add_service<VideoAdNetwork>(ad_state, &world.log());
+}
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   if (options_.content_dir.empty()) options_.content_dir = default_content_dir();
   if (options_.profile_path.empty()) options_.profile_path = ProfileStore::default_path();
   world_ = std::make_unique<World>(options_.seed);
   world_->log().set_echo(options_.echo_log);
+  world_->set_development_build(options_.dev);
   profile_ = std::make_unique<ProfileStore>(options_.profile_path, &world_->log());
   world_->set_profile(profile_.get());
   world_->set_scenes(std::make_unique<SceneManager>(*world_, options_.content_dir));
@@ -28,8 +52,12 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 
 Engine::~Engine() = default;
 
-SceneManager& Engine::scenes() { return world_->scenes(); }
+SceneManager& Engine::scenes() {
+  return world_->scenes();
+}
 
-void Engine::step() { world_->step(options_.dt); }
+void Engine::step() {
+  world_->step(options_.dt);
+}
 
 }  // namespace zx

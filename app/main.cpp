@@ -1,3 +1,222 @@
-#include <cstdio>
+// The zorvex executable: the game headless (tests, automation, balancing runs) and, once the
+// desktop client exists, in a window.
 
-int main() { std::puts("zorvex"); return 0; }
+#include <charconv>
+#include <cmath>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/driver.h"
+#include "app/game_commands.h"
+#include "app/engine.h"
+#include "app/registration.h"
+#include "platform/core/world.h"
+#include "platform/scene/content_check.h"
+#include "platform/scene/scene_manager.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+volatile std::sig_atomic_t g_stop = 0;
+void on_signal(int) {
+  g_stop = 1;
+}
+
+constexpr const char* kUsage =
+    "usage: zorvex [options]\n"
+    "  --headless         run without a window\n"
+    "  --profile FILE     the profile store (default: the user's data folder)\n"
+    "  --content DIR      the content folder (default: the built-in one)\n"
+    "  --seed N           seed of the random generator (default 1)\n"
+    "  --dt SECONDS       fixed frame time, above 0 and at most 1 (default 1/60)\n"
+    "  --scene NAME       start scene (default: startup if there is one, else demo)\n"
+    "  --script FILE|-    run a driver script; - reads standard input\n"
+    "  --frames N         run N frames (after the script, if any), then exit\n"
+    "  --check-content    check every content file and exit\n"
+    "  --dev              developer mode (development builds only)\n"
+    "  --verbose          echo log lines to standard error\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n";
+
+struct CommandLine {
+  zx::EngineOptions engine;
+  bool headless = false;
+  std::string scene;
+  std::optional<std::string> script;  // "-": standard input
+  std::optional<long long> frames;
+  bool check_content = false;
+  bool help = false;
+  bool version = false;
+};
+
+template <class T>
+bool parse_number(std::string_view s, T& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+}
+
+// Fills `cl`; returns an error text for anything it does not understand.
+std::string parse(int argc, char** argv, CommandLine& cl) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::optional<std::string> inline_value;
+    if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+      inline_value = arg.substr(eq + 1);
+      arg.resize(eq);
+    }
+    auto value = [&](std::string& out) -> std::string {
+      if (inline_value) {
+        out = *inline_value;
+      } else if (i + 1 < argc) {
+        out = argv[++i];
+      } else {
+        return arg + " needs a value";
+      }
+      return {};
+    };
+    auto flag = [&](bool& out) -> std::string {
+      if (inline_value) return arg + " takes no value";
+      out = true;
+      return {};
+    };
+    std::string v, error;
+    if (arg == "--headless") {
+      error = flag(cl.headless);
+    } else if (arg == "--check-content") {
+      error = flag(cl.check_content);
+    } else if (arg == "--dev") {
+      error = flag(cl.engine.dev);
+#ifndef ZORVEX_DEV_BUILD
+      if (error.empty()) error = "--dev needs a development build";
+#endif
+    } else if (arg == "--verbose") {
+      error = flag(cl.engine.echo_log);
+    } else if (arg == "--help") {
+      error = flag(cl.help);
+    } else if (arg == "--version") {
+      error = flag(cl.version);
+    } else if (arg == "--profile") {
+      if ((error = value(v)).empty()) cl.engine.profile_path = v;
+      if (error.empty() && v.empty()) error = "--profile needs a file";
+    } else if (arg == "--content") {
+      if ((error = value(v)).empty()) cl.engine.content_dir = v;
+      if (error.empty() && v.empty()) error = "--content needs a folder";
+    } else if (arg == "--scene") {
+      if ((error = value(v)).empty()) cl.scene = v;
+      if (error.empty() && v.empty()) error = "--scene needs a name";
+    } else if (arg == "--script") {
+      if ((error = value(v)).empty()) cl.script = v;
+      if (error.empty() && v.empty()) error = "--script needs a file";
+    } else if (arg == "--seed") {
+      if ((error = value(v)).empty() && !parse_number(v, cl.engine.seed))
+        error = "--seed needs a whole number of 0 or more, found '" + v + "'";
+    } else if (arg == "--dt") {
+      float dt = 0.f;
+      if ((error = value(v)).empty()) {
+        if (parse_number(v, dt) && std::isfinite(dt) && dt > 0.f && dt <= 1.f)
+          cl.engine.dt = dt;
+        else
+          error = "--dt needs seconds above 0 and at most 1, found '" + v + "'";
+      }
+    } else if (arg == "--frames") {
+      long long n = 0;
+      if ((error = value(v)).empty()) {
+        if (parse_number(v, n) && n >= 0)
+          cl.frames = n;
+        else
+          error = "--frames needs a count of 0 or more, found '" + v + "'";
+      }
+    } else {
+      error = "unknown option '" + std::string(argv[i]) + "'";
+    }
+    if (!error.empty()) return error;
+  }
+  return {};
+}
+
+int check_content(const std::filesystem::path& dir) {
+  const auto problems = zx::check_content(dir);
+  for (const auto& p : problems) std::cerr << p.text() << "\n";
+  if (!problems.empty()) return 1;
+  std::cout << "content ok\n";
+  return 0;
+}
+
+// Content problems of the start scene are logged; without --verbose they would go unseen.
+void report_errors(zx::Engine& engine) {
+  if (engine.options().echo_log) return;
+  for (const auto& line : engine.world().log().lines())
+    if (line.level == zx::LogLevel::Error) std::cerr << line.text << "\n";
+}
+
+void run_frames(zx::Engine& engine, long long n) {
+  for (long long i = 0; i < n && !g_stop; ++i) engine.step();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine cl;
+  if (std::string error = parse(argc, argv, cl); !error.empty()) {
+    std::cerr << "zorvex: " << error << "\n" << kUsage;
+    return kUsageError;
+  }
+  if (cl.help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (cl.version) {
+    std::cout << "zorvex " << ZORVEX_VERSION << "\n";
+    return 0;
+  }
+
+  zx::register_all_components();
+  if (cl.engine.content_dir.empty()) cl.engine.content_dir = zx::default_content_dir();
+  if (cl.check_content) return check_content(cl.engine.content_dir);
+
+  if (!cl.headless) std::cerr << "no window support in this build yet; running headless\n";
+  std::signal(SIGINT, on_signal);
+  std::signal(SIGTERM, on_signal);
+
+  zx::Engine engine(cl.engine);
+  engine.set_quit_check([] { return g_stop != 0; });
+  std::string scene = cl.scene;
+  if (scene.empty()) scene = engine.scenes().exists("startup") ? "startup" : "demo";
+  const bool loaded = engine.scenes().load_now(scene);
+  report_errors(engine);
+  if (!loaded) {
+    std::cerr << "zorvex: the scene '" << scene << "' could not be loaded from "
+              << cl.engine.content_dir.string() << "\n";
+    return 1;
+  }
+
+  if (cl.script) {
+    zx::Driver driver(engine);
+    zx::add_service_commands(driver);
+    int result = 0;
+    if (*cl.script == "-") {
+      result = driver.run(std::cin, "stdin");
+    } else {
+      std::ifstream file(*cl.script);
+      if (!file) {
+        std::cerr << "zorvex: cannot read the script '" << *cl.script << "'\n";
+        return 1;
+      }
+      result = driver.run(file, *cl.script);
+    }
+    if (result != 0) return 1;
+    if (cl.frames) run_frames(engine, *cl.frames);
+    return 0;
+  }
+  if (cl.frames) {
+    run_frames(engine, *cl.frames);
+    return 0;
+  }
+  while (!engine.quit_requested()) engine.step();
+  return 0;
+}

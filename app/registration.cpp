@@ -1,11 +1,37 @@
 #include "app/registration.h"
 
+#include "ads/ads_registration.h"
+#include "app/demo_components.h"
+#include "battle/battle_registration.h"
+#include "menus/menus_registration.h"
+#include "platform/anim/anim_registration.h"
+#include "platform/audio/audio_registration.h"
+#include "platform/input/input_registration.h"
+#include "platform/nav/nav_registration.h"
+#include "platform/physics/physics_registration.h"
+#include "platform/render/render_registration.h"
 #include "platform/scene/describe.h"
+#include "platform/scene/object_switch.h"
+#include "platform/ui/ui_registration.h"
+#include "state/state_registration.h"
 
 namespace zx {
 
 void register_all_components() {
-  [[maybe_unused]] Registry& r = registry();
+  Registry& r = registry();
+  register_scene_components(r);
+  register_physics_components(r);
+  register_nav_components(r);
+  register_anim_components(r);
+  register_audio_components(r);
+  register_input_components(r);
+  register_ui_components(r);
+  register_render_components(r);
+  register_state_components(r);
+  register_battle_components(r);
+  register_menus_components(r);
+  register_ads_components(r);
+  register_app_components(r);
 }
 
 }  // namespace zx

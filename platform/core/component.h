@@ -26,7 +26,10 @@ class Component {
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
 
-  virtual const ComponentType& type() const = 0;
+  // The component's description. (A component may name a field `type`; it then hides this
+  // inside its own class, and component_type() still answers.)
+  const ComponentType& type() const { return component_type(); }
+  virtual const ComponentType& component_type() const = 0;
 
   Object& object() const { return *object_; }
   Transform& transform() const;

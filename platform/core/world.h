@@ -67,6 +67,10 @@ class World {
     return nullptr;
   }
 
+  // A development build started with --dev: testing aids are on.
+  bool development_build() const { return development_build_; }
+  void set_development_build(bool dev) { development_build_ = dev; }
+
   // Runs one frame of `unscaled_dt` seconds.
   void step(float unscaled_dt);
   // Wall clock for the desktop; headless runs count real time from the steps.
@@ -168,6 +172,7 @@ class World {
   std::vector<DelayedDestroy> delayed_destroys_;
   float fixed_accumulator_ = 0.f;
   bool has_dead_ = false;
+  bool development_build_ = false;
 };
 
 }  // namespace zx

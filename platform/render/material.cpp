@@ -47,7 +47,9 @@ Json write_properties(const Map& map) {
 Color Material::color(std::string_view property) const {
   return find_or(colors_, property, Color::white());
 }
-void Material::set_color(std::string_view property, const Color& c) { put(colors_, property, c); }
+void Material::set_color(std::string_view property, const Color& c) {
+  put(colors_, property, c);
+}
 bool Material::has_color(std::string_view property) const {
   return colors_.find(property) != colors_.end();
 }
@@ -55,7 +57,9 @@ bool Material::has_color(std::string_view property) const {
 float Material::get_float(std::string_view property) const {
   return find_or(floats_, property, 0.f);
 }
-void Material::set_float(std::string_view property, float value) { put(floats_, property, value); }
+void Material::set_float(std::string_view property, float value) {
+  put(floats_, property, value);
+}
 bool Material::has_float(std::string_view property) const {
   return floats_.find(property) != floats_.end();
 }
@@ -109,7 +113,7 @@ Json FieldCodec<Material>::write(const Material& v) {
 }
 
 void FieldCodec<std::shared_ptr<Material>>::read(const Json& j, std::shared_ptr<Material>& v,
-                                                  FieldReader& r) {
+                                                 FieldReader& r) {
   if (j.is_null()) {
     v.reset();
     return;

@@ -479,7 +479,7 @@ Registry& registry();
 #define ZX_COMPONENT_NAMED(Class, Name)                                                     \
  public:                                                                                    \
   static const ::zx::ComponentType& static_type() { return ::zx::type_of<Class>(Name); }   \
-  const ::zx::ComponentType& type() const override { return static_type(); }              \
+  const ::zx::ComponentType& component_type() const override { return static_type(); }    \
   static void describe(::zx::Describe<Class>& d);                                           \
                                                                                             \
  private:

@@ -253,20 +253,32 @@ void SceneBuilder::build_components(const Json& list, Object& o) {
       continue;
     }
     Component* comp = o.add_component(*type);
-    for (auto it = c.begin(); it != c.end(); ++it) {
-      const std::string& k = it.key();
-      if (k == "type") continue;
-      push(k);
-      if (k == "enabled") {
-        if (it.value().is_boolean())
-          comp->set_enabled(it.value().get<bool>());
-        else
-          error(detail::type_error("a bool", it.value()));
-      } else if (const FieldDesc* f = type->find_field(k)) {
-        type->read_field(*comp, *f, it.value(), *this);
-      } else {
-        error("unknown field of " + type->name);
+    auto read_fields = [&](const Json& fields, bool top) {
+      for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const std::string& k = it.key();
+        if (top && (k == "type" || k == "fields")) continue;
+        push(k);
+        if (top && k == "enabled") {
+          if (it.value().is_boolean())
+            comp->set_enabled(it.value().get<bool>());
+          else
+            error(detail::type_error("a bool", it.value()));
+        } else if (const FieldDesc* f = type->find_field(k)) {
+          type->read_field(*comp, *f, it.value(), *this);
+        } else {
+          error("unknown field of " + type->name);
+        }
+        pop();
       }
+    };
+    read_fields(c, true);
+    // "fields" holds fields whose names are taken by the entry's own keys ("type", "enabled").
+    if (c.contains("fields")) {
+      push("fields");
+      if (c["fields"].is_object())
+        read_fields(c["fields"], false);
+      else
+        error(detail::type_error("an object of fields", c["fields"]));
       pop();
     }
     pop();

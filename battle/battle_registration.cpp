@@ -1,0 +1,9 @@
+#include "battle/battle_registration.h"
+
+#include "battle/GameManager.h"
+#include "battle/InGameGUI.h"
+
+void register_battle_components(zx::Registry& r) {
+  r.add<GameManager>();
+  r.add<InGameGUI>();
+}

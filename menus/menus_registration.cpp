@@ -1,0 +1,13 @@
+#include "menus/menus_registration.h"
+
+#include "menus/fake_loading.h"
+#include "menus/loading_text.h"
+#include "menus/preloadingscene.h"
+#include "menus/tester.h"
+
+void register_menus_components(zx::Registry& r) {
+  r.add<preloadingscene>();
+  r.add<fake_loading>();
+  r.add<loading_text>();
+  r.add<tester>();
+}

@@ -1,0 +1,267 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/physics_entries.h"
+
+namespace zx {
+
+namespace {
+
+// Touching counts as overlapping.
+constexpr float kOverlapSlop = 1e-4f;
+
+struct Filter {
+  LayerMask layers;
+  QueryTriggers triggers;
+
+  bool accepts(const ColliderEntry* e) const {
+    return e && e->placed && layers.contains(e->layer) &&
+           (triggers == QueryTriggers::Collide || !e->trigger);
+  }
+  // Own objects are decided here; a body's parts one by one as they are hit.
+  bool accepts(const btBroadphaseProxy* proxy) const {
+    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (obj->getUserIndex() == kOwnObject)
+      return accepts(static_cast<const ColliderEntry*>(obj->getUserPointer()));
+    return obj->getUserIndex() == kBodyObject;
+  }
+};
+
+int child_of(const btCollisionWorld::LocalShapeInfo* info) {
+  return info ? info->m_triangleIndex : -1;
+}
+
+glm::vec3 facing(const btVector3& normal, const btCollisionObject* obj, bool in_world,
+                 const glm::vec3& direction) {
+  glm::vec3 n = to_glm(in_world ? normal : obj->getWorldTransform().getBasis() * normal);
+  const float len = glm::length(n);
+  n = len > 0.f ? n / len : -direction;
+  // Triangles are hit from either side; the normal always faces the query.
+  return glm::dot(n, direction) > 0.f ? -n : n;
+}
+
+struct Candidate {
+  ColliderEntry* entry;
+  float fraction;
+  glm::vec3 normal;
+  glm::vec3 point;
+};
+
+struct RayCollector : btCollisionWorld::RayResultCallback {
+  RayCollector(const Physics& p, const Filter& f, bool every, const glm::vec3& dir)
+      : physics(p), filter(f), all(every), direction(dir) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.accepts(proxy); }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override;
+
+  const Physics& physics;
+  Filter filter;
+  bool all;
+  glm::vec3 direction;
+  std::vector<Candidate> hits;
+};
+
+struct SweepCollector : btCollisionWorld::ConvexResultCallback {
+  SweepCollector(const Physics& p, const Filter& f, const std::vector<uint64_t>& skip,
+                 const glm::vec3& dir)
+      : physics(p), filter(f), excluded(skip), direction(dir) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.accepts(proxy); }
+
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override;
+
+  const Physics& physics;
+  Filter filter;
+  const std::vector<uint64_t>& excluded;
+  glm::vec3 direction;
+  std::optional<Candidate> best;
+};
+
+struct OverlapCollector : btCollisionWorld::ContactResultCallback {
+  OverlapCollector(const Physics& p, const Filter& f, const btCollisionObject* probe_object)
+      : physics(p), filter(f), probe(probe_object) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.accepts(proxy); }
+
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                           const btCollisionObjectWrapper* w1, int, int i1) override;
+
+  const Physics& physics;
+  Filter filter;
+  const btCollisionObject* probe;
+  std::vector<uint64_t> ids;
+};
+
+}  // namespace
+
+// The physics service resolves hits to entries for the collectors.
+struct QueryFilter {
+  static ColliderEntry* resolve(const Physics& p, const btCollisionObject* obj, int child) {
+    return p.resolve(obj, child);
+  }
+};
+
+namespace {
+
+btScalar RayCollector::addSingleResult(btCollisionWorld::LocalRayResult& r, bool in_world) {
+  ColliderEntry* e =
+      QueryFilter::resolve(physics, r.m_collisionObject, child_of(r.m_localShapeInfo));
+  if (!filter.accepts(e)) return m_closestHitFraction;
+  const glm::vec3 n = facing(r.m_hitNormalLocal, r.m_collisionObject, in_world, direction);
+  if (all) {
+    // A mesh reports every triangle the ray crosses; each collider counts once, nearest.
+    auto it =
+        std::find_if(hits.begin(), hits.end(), [&](const Candidate& c) { return c.entry == e; });
+    if (it == hits.end())
+      hits.push_back({e, r.m_hitFraction, n, {}});
+    else if (r.m_hitFraction < it->fraction)
+      *it = {e, r.m_hitFraction, n, {}};
+  } else if (r.m_hitFraction <= m_closestHitFraction) {
+    hits.assign(1, {e, r.m_hitFraction, n, {}});
+    m_closestHitFraction = r.m_hitFraction;
+  }
+  m_collisionObject = r.m_collisionObject;
+  return m_closestHitFraction;
+}
+
+btScalar SweepCollector::addSingleResult(btCollisionWorld::LocalConvexResult& r, bool in_world) {
+  ColliderEntry* e =
+      QueryFilter::resolve(physics, r.m_hitCollisionObject, child_of(r.m_localShapeInfo));
+  if (!filter.accepts(e) || std::binary_search(excluded.begin(), excluded.end(), e->id))
+    return m_closestHitFraction;
+  if (r.m_hitFraction <= m_closestHitFraction) {
+    best = Candidate{e, r.m_hitFraction,
+                     facing(r.m_hitNormalLocal, r.m_hitCollisionObject, in_world, direction),
+                     to_glm(r.m_hitPointLocal)};  // Bullet's "local" point is in world space
+    m_closestHitFraction = r.m_hitFraction;
+  }
+  return m_closestHitFraction;
+}
+
+btScalar OverlapCollector::addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0,
+                                           int, int i0, const btCollisionObjectWrapper* w1, int,
+                                           int i1) {
+  if (cp.getDistance() > kOverlapSlop) return 0.f;
+  // Bullet may put the probe on either side.
+  const bool probe_first = w0->getCollisionObject() == probe;
+  const btCollisionObject* other =
+      probe_first ? w1->getCollisionObject() : w0->getCollisionObject();
+  ColliderEntry* e = QueryFilter::resolve(physics, other, probe_first ? i1 : i0);
+  if (filter.accepts(e)) ids.push_back(e->id);
+  return 0.f;
+}
+
+}  // namespace
+
+ColliderEntry* Physics::resolve(const void* bullet_object, int child) const {
+  const auto* obj = static_cast<const btCollisionObject*>(bullet_object);
+  if (obj->getUserIndex() == kOwnObject) return static_cast<ColliderEntry*>(obj->getUserPointer());
+  if (obj->getUserIndex() != kBodyObject) return nullptr;
+  const auto* body = static_cast<const BodyEntry*>(obj->getUserPointer());
+  if (child < 0 || child >= static_cast<int>(body->children.size())) return nullptr;
+  return body->children[child];
+}
+
+float Physics::query_limit(const glm::vec3& origin, float max_distance) const {
+  if (std::isfinite(max_distance)) return std::max(0.f, max_distance);
+  // Bullet needs an end point: just past the farthest corner of everything there is.
+  btVector3 lo, hi;
+  bt_->broadphase.getBroadphaseAabb(lo, hi);
+  const glm::vec3 far = glm::max(glm::abs(origin - to_glm(lo)), glm::abs(origin - to_glm(hi)));
+  return glm::length(far) + 1.f;
+}
+
+Rigidbody* RaycastHit::rigidbody() const {
+  return collider ? collider->attached_rigidbody() : nullptr;
+}
+
+std::vector<RaycastHit> Physics::raycast_all(const glm::vec3& origin, const glm::vec3& direction,
+                                             float max_distance, LayerMask layers,
+                                             QueryTriggers triggers) {
+  const float len = glm::length(direction);
+  if (!(len > 0.f) || !std::isfinite(len)) return {};
+  sync();
+  const glm::vec3 dir = direction / len;
+  const float limit = query_limit(origin, max_distance);
+  const glm::vec3 end = origin + dir * limit;
+  RayCollector collector(*this, Filter{layers, triggers}, true, dir);
+  bt_->world.rayTest(to_bt(origin), to_bt(end), collector);
+  std::vector<RaycastHit> out;
+  for (const Candidate& c : collector.hits)
+    out.push_back(
+        {c.entry->collider, origin + dir * (limit * c.fraction), c.normal, limit * c.fraction});
+  std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {
+    return a.distance < b.distance;
+  });
+  return out;
+}
+
+std::optional<RaycastHit> Physics::raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                           float max_distance, LayerMask layers,
+                                           QueryTriggers triggers) {
+  const float len = glm::length(direction);
+  if (!(len > 0.f) || !std::isfinite(len)) return std::nullopt;
+  sync();
+  const glm::vec3 dir = direction / len;
+  const float limit = query_limit(origin, max_distance);
+  RayCollector collector(*this, Filter{layers, triggers}, false, dir);
+  bt_->world.rayTest(to_bt(origin), to_bt(origin + dir * limit), collector);
+  if (collector.hits.empty()) return std::nullopt;
+  const Candidate& c = collector.hits.front();
+  return RaycastHit{c.entry->collider, origin + dir * (limit * c.fraction), c.normal,
+                    limit * c.fraction};
+}
+
+std::optional<RaycastHit> Physics::linecast(const glm::vec3& from, const glm::vec3& to,
+                                            LayerMask layers, QueryTriggers triggers) {
+  const glm::vec3 d = to - from;
+  return raycast(from, d, glm::length(d), layers, triggers);
+}
+
+std::vector<uint64_t> Physics::overlapping_ids(const glm::vec3& center, float radius,
+                                               LayerMask layers, QueryTriggers triggers) {
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(center)));
+  OverlapCollector collector(*this, Filter{layers, triggers}, &probe);
+  bt_->world.contactTest(&probe, collector);
+  std::sort(collector.ids.begin(), collector.ids.end());
+  collector.ids.erase(std::unique(collector.ids.begin(), collector.ids.end()), collector.ids.end());
+  return collector.ids;
+}
+
+std::vector<Collider*> Physics::overlap_sphere(const glm::vec3& center, float radius,
+                                               LayerMask layers, QueryTriggers triggers) {
+  sync();
+  std::vector<Collider*> out;
+  for (uint64_t id : overlapping_ids(center, radius, layers, triggers))
+    out.push_back(by_id_.at(id)->collider);
+  return out;
+}
+
+std::optional<RaycastHit> Physics::sphere_cast(const glm::vec3& origin, float radius,
+                                               const glm::vec3& direction, float max_distance,
+                                               LayerMask layers, QueryTriggers triggers) {
+  const float len = glm::length(direction);
+  if (!(len > 0.f) || !std::isfinite(len)) return std::nullopt;
+  sync();
+  const glm::vec3 dir = direction / len;
+  const float r = std::max(radius, 1e-4f);
+  const float limit = query_limit(origin, max_distance);
+  // Bullet reports colliders the sphere starts in at distance 0; they are passed through.
+  const std::vector<uint64_t> inside = overlapping_ids(origin, r, layers, triggers);
+  btSphereShape sphere(r);
+  SweepCollector collector(*this, Filter{layers, triggers}, inside, dir);
+  const btTransform from(btQuaternion::getIdentity(), to_bt(origin));
+  const btTransform to(btQuaternion::getIdentity(), to_bt(origin + dir * limit));
+  bt_->world.convexSweepTest(&sphere, from, to, collector);
+  if (!collector.best) return std::nullopt;
+  const Candidate& c = *collector.best;
+  return RaycastHit{c.entry->collider, c.point, c.normal, limit * c.fraction};
+}
+
+}  // namespace zx

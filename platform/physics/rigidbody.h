@@ -1,0 +1,67 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/scene/describe.h"
+
+namespace zx {
+
+struct BodyEntry;
+class Physics;
+
+// How add_force and its kin treat their vector: a force over the next step (newtons), an
+// acceleration over the next step (ignores mass), an impulse now (newton-seconds) or a change
+// of velocity now (ignores mass).
+enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
+
+// Makes its object and the colliders below it one moving body. A dynamic body writes its pose
+// to the object after every physics step; a kinematic one follows the object's transform and
+// pushes dynamic bodies out of its way. Moving a dynamic body's transform teleports it.
+//
+// The fields may be changed at any time; the body follows before the next step or query.
+// Velocities and forces need the object active and the component enabled; otherwise they
+// read zero and do nothing.
+class Rigidbody final : public Component {
+  ZX_COMPONENT(Rigidbody)
+ public:
+  float mass = 1.f;
+  float drag = 0.f;  // linear damping per second
+  float angular_drag = 0.05f;
+  bool use_gravity = true;
+  bool is_kinematic = false;
+  bool freeze_rotation_x = false;  // about the world axes
+  bool freeze_rotation_y = false;
+  bool freeze_rotation_z = false;
+
+  ~Rigidbody() override;
+  void on_enable() override;
+  void on_disable() override;
+
+  glm::vec3 velocity() const;
+  void set_velocity(const glm::vec3& v);
+  // Radians per second, world axes.
+  glm::vec3 angular_velocity() const;
+  void set_angular_velocity(const glm::vec3& w);
+  glm::vec3 world_center_of_mass() const;
+
+  void add_force(const glm::vec3& force, ForceMode mode = ForceMode::Force);
+  void add_force_at_position(const glm::vec3& force, const glm::vec3& position,
+                             ForceMode mode = ForceMode::Force);
+  // Pushes away from `position`, fading to nothing at `radius` (0: no fading, any distance);
+  // `upwards_modifier` lowers the apparent centre so that bodies also lift.
+  void add_explosion_force(float force, const glm::vec3& position, float radius,
+                           float upwards_modifier = 0.f, ForceMode mode = ForceMode::Force);
+  void add_torque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);
+  // The torque in this object's own axes.
+  void add_relative_torque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);
+
+  bool is_sleeping() const;
+  void wake_up();
+
+ private:
+  friend class Physics;
+  Physics* physics() const;
+  BodyEntry* entry_ = nullptr;  // the physics world's record while enabled there
+};
+
+}  // namespace zx

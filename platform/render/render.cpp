@@ -1,0 +1,92 @@
+#include "platform/render/render.h"
+
+#include <algorithm>
+
+#include "platform/core/object.h"
+#include "platform/core/transform.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+
+namespace zx {
+
+namespace {
+
+template <class T>
+std::vector<T*> enabled_of(const World& world) {
+  std::vector<T*> out = world.find_objects_of_type<T>();
+  std::erase_if(out, [](const T* c) { return !c->enabled(); });
+  return out;
+}
+
+// True when the box lies wholly outside one of the six planes of the clip volume.
+bool outside_frustum(const glm::mat4& view_projection, const MeshRenderer::Bounds& b) {
+  const glm::mat4 t = glm::transpose(view_projection);
+  const glm::vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                               t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (const glm::vec4& plane : planes) {
+    // The corner farthest along the plane's normal.
+    const glm::vec3 far_corner(plane.x >= 0.f ? b.max.x : b.min.x,
+                               plane.y >= 0.f ? b.max.y : b.min.y,
+                               plane.z >= 0.f ? b.max.z : b.min.z);
+    if (glm::dot(glm::vec3(plane), far_corner) + plane.w < 0.f) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const Screen& screen_of(const World& world) {
+  static const Screen headless_default;
+  const Render* render = world.service<Render>();
+  return render ? render->screen() : headless_default;
+}
+
+Camera* Render::main_camera() const {
+  return Camera::main(world_);
+}
+
+std::vector<Camera*> Render::cameras() const {
+  std::vector<Camera*> out = enabled_of<Camera>(world_);
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  return out;
+}
+
+std::vector<MeshRenderer*> Render::renderers() const {
+  return enabled_of<MeshRenderer>(world_);
+}
+std::vector<LineRenderer*> Render::lines() const {
+  return enabled_of<LineRenderer>(world_);
+}
+std::vector<ParticleSystem*> Render::particle_systems() const {
+  return enabled_of<ParticleSystem>(world_);
+}
+std::vector<Light*> Render::lights() const {
+  return enabled_of<Light>(world_);
+}
+
+bool Render::sees(const Camera& camera, const MeshRenderer& renderer) {
+  return sees(camera, camera.view_projection_matrix(), renderer);
+}
+
+bool Render::sees(const Camera& camera, const glm::mat4& view_projection,
+                  const MeshRenderer& renderer) {
+  const int layer = renderer.object().layer();
+  if (!camera.culling_mask.contains(layer)) return false;
+  const MeshRenderer::Bounds bounds = renderer.world_bounds();
+  const glm::vec3 eye = camera.transform().position();
+  if (glm::length(bounds.closest_point(eye) - eye) > camera.cull_distance(layer)) return false;
+  return !outside_frustum(view_projection, bounds);
+}
+
+std::vector<MeshRenderer*> Render::visible_renderers(const Camera& camera) const {
+  const glm::mat4 view_projection = camera.view_projection_matrix();
+  std::vector<MeshRenderer*> out = renderers();
+  std::erase_if(out, [&](const MeshRenderer* r) { return !sees(camera, view_projection, *r); });
+  return out;
+}
+
+}  // namespace zx

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/core/assets.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/ui_fields.h"
+
+namespace zx {
+
+// A sprite (or a plain coloured rectangle without one: panels, backgrounds). A filled image
+// shows fill_amount of itself: from the left (fill_origin 0) or right (1) edge, the bottom (0)
+// or top (1), or round from the bottom (0), right (1), top (2) or left (3).
+class Image : public Graphic {
+  ZX_COMPONENT(Image)
+ public:
+  enum class Type { Simple, Filled };
+  enum class FillMethod { Horizontal, Vertical, Radial360 };
+
+  SpriteRef sprite;
+  Type image_type = Type::Simple;  // "type" names the component in content
+  FillMethod fill_method = FillMethod::Horizontal;
+  int fill_origin = 0;
+  bool fill_clockwise = true;
+
+  float fill_amount() const { return fill_amount_.get(); }
+  void set_fill_amount(float amount) { fill_amount_.set(amount); }
+
+  void describe_drawing(UiDrawItem& item) const override;
+
+ private:
+  UnitInterval fill_amount_{1.f};
+};
+
+template <>
+struct FieldCodec<Image::Type> : BoundedEnumCodec<Image::Type, 2> {};
+template <>
+struct FieldCodec<Image::FillMethod> : BoundedEnumCodec<Image::FillMethod, 3> {};
+
+}  // namespace zx

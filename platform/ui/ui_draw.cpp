@@ -1,0 +1,43 @@
+#include "platform/ui/ui_draw.h"
+
+#include <cmath>
+
+#include "platform/core/world.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/ui_tree.h"
+
+namespace zx {
+
+namespace {
+
+Color tinted(Color c, const Object& o) {
+  for (auto& comp : o.components()) {
+    auto* s = dynamic_cast<const Selectable*>(comp.get());
+    if (!s || !s->active_and_enabled()) continue;
+    const Color t = s->tint();
+    return {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
+  }
+  return c;
+}
+
+}  // namespace
+
+std::vector<UiDrawItem> build_ui_draw_list(const World& world) {
+  std::vector<UiDrawItem> items;
+  visit_ui(world, [&](Object& o, const UiSpace& space, const Canvas&) {
+    for (auto& comp : o.components()) {
+      auto* g = dynamic_cast<const Graphic*>(comp.get());
+      if (!g || !g->active_and_enabled()) continue;
+      UiDrawItem item;
+      g->describe_drawing(item);
+      item.object = &o;
+      item.rect = space.screen_rect();
+      item.color = tinted(g->color, o);
+      item.font_size *= std::fabs(space.scale.y);
+      items.push_back(std::move(item));
+    }
+  });
+  return items;
+}
+
+}  // namespace zx

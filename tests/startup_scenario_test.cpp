@@ -1,0 +1,247 @@
+// The real start-up and menu scenes, played headless through the script driver.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <sstream>
+
+#include "app/driver.h"
+#include "app/engine.h"
+#include "app/game_commands.h"
+#include "app/registration.h"
+#include "battle/GameManager.h"
+#include "menus/preloadingscene.h"
+#include "platform/core/world.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/storage/profile_store.h"
+#include "state/GameManager1.h"
+#include "state/game_data.h"
+
+namespace zx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    register_all_components();
+    std::string pattern = (fs::path(::testing::TempDir()) / "startup_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    driver_.reset();
+    engine_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  // A new launch of the game on the same profile file.
+  void launch(const std::string& scene = "startup", bool dev = false) {
+    driver_.reset();
+    engine_.reset();
+    GameManager::reset_session();
+    GameManager1::reset_session();
+    game_data::mInstance.reset();
+    EngineOptions o;
+    o.profile_path = dir_ / "profile.db";
+    o.dev = dev;
+    engine_ = std::make_unique<Engine>(o);
+    engine_->world().set_development_build(dev);
+    ASSERT_TRUE(engine_->scenes().load_now(scene));
+    driver_ = std::make_unique<Driver>(*engine_);
+    add_service_commands(*driver_);
+    driver_->set_output(out_);
+    driver_->set_errors(err_);
+  }
+  void run(const std::string& script) {
+    std::istringstream in(script);
+    ASSERT_EQ(driver_->run(in, "scenario"), 0) << err_.str();
+  }
+  ProfileStore& profile() { return engine_->profile(); }
+
+  fs::path dir_;
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<Driver> driver_;
+  std::ostringstream out_, err_;
+};
+
+TEST_F(Startup, FirstRunAsksOnceStoresTheAnswerAndLoadsTheMenuBehindTheBar) {
+  launch();
+  run(R"(
+frames 1
+expect active Canvas/Dialog
+expect inactive Canvas/Progress
+ad expect sent 0
+ad expect initialized 0
+tap Canvas/Dialog/No
+expect profile PlayerConsent == 0
+ad expect consent false
+ad expect sent 1
+ad expect initialized 1
+expect inactive Canvas/Dialog
+expect active Canvas/Progress
+frames 1
+expect text Canvas/Progress/Percent "0%"
+frames 298
+expect scene startup
+until scene main_menu timeout 0.1
+expect active Canvas/Coins
+expect text Canvas/Coins "10"
+)");
+  // Every first-run key with its value.
+  const std::pair<const char*, int> ints[] = {
+      {"level_no_1_fail_count", 1}, {"level_no_5_fail_count", 1}, {"Admob_ad_count", 1},
+      {"Vidnet_ad_count", 1},       {"Home_ad_count", 1},         {"Reward_ad_count", 1},
+      {"level_start_count", 1},     {"consent", -1},              {"total_coins", 10},
+      {"air_strike_count", 2},      {"medic_pack_count", 3},      {"yes_no_rate_us", -1},
+      {"grenade_count", 2},         {"tut", 0},                   {"rate_us_pressed", 0}};
+  for (auto [key, value] : ints) {
+    EXPECT_EQ(profile().type_of(key), ProfileStore::Type::Int) << key;
+    EXPECT_EQ(profile().get_int(key, -99), value) << key;
+  }
+  const std::pair<const char*, float> floats[] = {
+      {"fake_loading_time_factor", 6.f}, {"level_end_total_fps", 60.f}, {"PlayerSen", 0.5f},
+      {"sen_value", 1.f},                {"sound_value", 0.5f},         {"music_value", 0.5f}};
+  for (auto [key, value] : floats) EXPECT_EQ(profile().get_float(key, -99.f), value) << key;
+  EXPECT_EQ(profile().type_of("which_country"), ProfileStore::Type::Text);
+  EXPECT_EQ(GameManager::SensitivityNew, 1.f);
+  EXPECT_EQ(GameManager1::sound_volume, 0.5f);
+}
+
+TEST_F(Startup, LaterRunsSkipTheDialogSendNothingAndKeepStoredValues) {
+  launch();
+  run("frames 1\ntap Canvas/Dialog/Yes\nad expect consent true\n");
+  profile().set_int("yes_no_rate_us", 0);
+  profile().set_int("total_coins", 55);
+  profile().set_float("sen_value", 0.4f);
+  profile().set_float("music_value", 3.f);  // out of range on disk
+
+  launch();
+  run(R"(
+frames 1
+expect inactive Canvas/Dialog
+expect active Canvas/Progress
+ad expect sent 0
+ad expect consent true
+ad expect initialized 1
+expect profile yes_no_rate_us == 0
+expect profile total_coins == 55
+expect profile PlayerConsent == 1
+expect static GameManager.SensitivityNew == 0.4
+expect static GameManager1.music_volume == 1
+)");
+}
+
+TEST_F(Startup, DoubleTapAnswersOnceAndInitialisesOnce) {
+  launch();
+  run("frames 1");
+  auto* start = engine_->world().find("Start")->get_component<preloadingscene>();
+  start->yes_consent(1);
+  start->yes_consent(0);
+  run("ad expect sent 1\nad expect consent true\nad expect initialized 1\nexpect profile PlayerConsent == 1");
+}
+
+TEST_F(Startup, BarOfNoLengthCompletesAtOnceButTheMenuWaitsForItsLoad) {
+  launch();
+  run(R"(
+set field Canvas/Progress timeToLoad 0
+frames 1
+tap Canvas/Dialog/Yes
+frames 1
+expect text Canvas/Progress/Percent "100%"
+expect field Canvas/Progress/Bar fill_amount == 1
+expect scene startup
+until scene main_menu timeout 1
+)");
+}
+
+TEST_F(Startup, TestingModeCoinsInDevelopmentBuilds) {
+  launch("startup", true);
+  run("frames 1\nexpect profile total_coins == 999999\nexpect static preloadingscene.ignore_country == true");
+}
+
+TEST_F(Startup, LoadingPanelDotsAndHeldActivation) {
+  launch("main_menu");
+  run(R"(
+call Canvas/LoadingPanel show
+frames 7
+expect text Canvas/LoadingPanel/Dots ""
+frames 1
+expect text Canvas/LoadingPanel/Dots " ."
+frames 8
+expect text Canvas/LoadingPanel/Dots " .."
+frames 8
+expect text Canvas/LoadingPanel/Dots " ..."
+call Canvas/LoadingPanel hide
+set field Canvas/Title text "before reload"
+tap Canvas/Reload
+until field Canvas/LoadingPanel/Bar fill_amount == 0.98 timeout 1
+frames 14
+expect field Canvas/LoadingPanel/Bar fill_amount == 0.98
+expect text Canvas/Title "before reload"
+frames 1
+expect scene main_menu
+expect text Canvas/Title "ZORVEX"
+expect inactive Canvas/LoadingPanel
+)");
+}
+
+TEST_F(Startup, UnknownSceneLeavesThePanelAndTheSceneAsTheyWere) {
+  launch("main_menu");
+  run(R"(
+call Canvas/LoadingPanel show
+send Canvas/LoadingPanel start_loading nowhere
+frames 3
+expect scene main_menu
+expect inactive Canvas/LoadingPanel
+expect log "Scene 'nowhere' couldn't be loaded: no such scene"
+)");
+}
+
+TEST_F(Startup, StarTotalCountsOnlyDigitsAtPositionsOneToThirty) {
+  launch("main_menu");
+  profile().set_string("stars_value1", "x12a9");
+  profile().set_string("stars_value3", std::string(35, '9'));
+  run(R"(
+call Canvas/Stars show
+expect text Canvas/Stars "282"
+set field Canvas/Coins type 7
+call Canvas/Coins show
+expect log "select your type"
+expect text Canvas/Coins "0"
+)");
+}
+
+TEST_F(Startup, GameDataDuplicatesAreReplacedByOnePersistentRecord) {
+  launch("main_menu");
+  World& w = engine_->world();
+  for (const char* n : {"a", "b"}) w.create_object(n).add_component<game_data>()->zoom = 5;
+  game_data& g = game_data::Instance(w);
+  EXPECT_TRUE(w.log().contains(
+      "You have more than one game_data in the scene. You only need 1, it's a singleton!"));
+  EXPECT_EQ(w.find("a"), nullptr);
+  EXPECT_EQ(w.find("b"), nullptr);
+  EXPECT_EQ(g.object().name(), "game_data");
+  EXPECT_TRUE(g.object().persistent());
+  EXPECT_EQ(g.ist_clip_size + g.ist_damage + g.zoom, 3);
+  EXPECT_EQ(&game_data::Instance(w), &g);
+
+  EXPECT_EQ(g.get_ist_weapon_no(), 1);
+  EXPECT_EQ(profile().get_int("weapon_sel_1"), 1);
+  g.set_ist_weapon_no(4);
+  EXPECT_EQ(profile().get_int("weapon_sel_1"), 4);
+  EXPECT_EQ(profile().get_int("MyWeapon"), 4);
+
+  // A single one found in a scene survives the next scene change.
+  game_data::mInstance.reset();
+  w.destroy(g.object());
+  w.create_object("found").add_component<game_data>()->zoom = 2;
+  EXPECT_EQ(game_data::Instance(w).zoom, 2);
+  ASSERT_TRUE(w.scenes().load_now("startup"));
+  w.step(1.f / 60);
+  EXPECT_EQ(game_data::Instance(w).zoom, 2);
+}
+
+}  // namespace
+}  // namespace zx
