@@ -268,7 +268,9 @@ TEST_F(PhysicsEvents, IgnoredPairsAndLayerMatrixStopContacts) {
   }
   // Queries do not heed the matrix.
   EXPECT_TRUE(physics->raycast({-5, 5, 0}, {0, -1, 0}).has_value());
-  EXPECT_EQ(physics->raycast({-5, -1, 0}, {0, 1, 0}, 10.f)->collider->object().name(), "Ground");
+  const auto from_below = physics->raycast({0, -3, 0}, {0, 1, 0}, 10.f);
+  ASSERT_TRUE(from_below.has_value());
+  EXPECT_EQ(from_below->collider->object().name(), "Ground");
 
   // The matrix changes at run time; contacts follow.
   physics->set_layers_collide(0, 9, false);
