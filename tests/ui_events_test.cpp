@@ -289,7 +289,7 @@ TEST_F(UiEventsTest, ABindingRunsItsOperationWithItsArgumentOnEveryReceiver) {
   EXPECT_EQ(calls().size(), 8u);
   EXPECT_TRUE(w.log().lines().empty());
 
-  // Clicking by operation (a binding, the driver) respects the interactable flag too.
+  // Clicking by operation (a binding, the driver) honours the interactable flag too.
   auto* button = at("Canvas/All").get_component<Button>();
   ASSERT_TRUE(call_operation(*button, "set_interactable", false));
   calls().clear();
