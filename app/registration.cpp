@@ -5,11 +5,13 @@
 #include "battle/battle_registration.h"
 #include "menus/menus_registration.h"
 #include "platform/anim/anim_registration.h"
+#include "platform/anim/animator_graph.h"
 #include "platform/audio/audio_registration.h"
 #include "platform/input/input_registration.h"
 #include "platform/nav/nav_registration.h"
 #include "platform/physics/physics_registration.h"
 #include "platform/render/render_registration.h"
+#include "platform/scene/content_check.h"
 #include "platform/scene/describe.h"
 #include "platform/scene/object_switch.h"
 #include "platform/ui/ui_registration.h"
@@ -32,6 +34,12 @@ void register_all_components() {
   register_menus_components(r);
   register_ads_components(r);
   register_app_components(r);
+  // Animator graphs are checked by their own service's rules, file by file.
+  add_content_checker("animators", [](const std::filesystem::path& dir, const std::string& label,
+                                      const Json&, std::vector<ContentProblem>& out) {
+    for (ContentProblem& p : check_animators(dir))
+      if (p.file == label) out.push_back(std::move(p));
+  });
 }
 
 }  // namespace zx
