@@ -83,27 +83,29 @@ bool SceneManager::activate(const std::string& name, Json scene) {
   return true;
 }
 
-Object* SceneManager::instantiate(const TemplateRef& tpl, const glm::vec3& position,
-                                  const glm::quat& rotation, Transform* parent) {
-  SceneBuilder builder(world_, *templates_, active_.empty() ? "templates" : "scenes/" + active_ + ".json");
+Object* SceneManager::build_instance(const TemplateRef& tpl, Transform* parent,
+                                     const std::function<void(Object&)>& place) {
+  SceneBuilder builder(world_, *templates_,
+                       active_.empty() ? "templates" : "scenes/" + active_ + ".json");
   Object* root = builder.build_template(tpl.name, parent);
   builder.finish();
   report(builder.problems());
   if (!root) return nullptr;
-  root->transform().set_position(position);
-  root->transform().set_rotation(rotation);
+  if (place) place(*root);
   world_.activate_loaded(builder.built());
   return root;
 }
 
+Object* SceneManager::instantiate(const TemplateRef& tpl, const glm::vec3& position,
+                                  const glm::quat& rotation, Transform* parent) {
+  return build_instance(tpl, parent, [&](Object& root) {
+    root.transform().set_position(position);
+    root.transform().set_rotation(rotation);
+  });
+}
+
 Object* SceneManager::instantiate(const TemplateRef& tpl, Transform* parent) {
-  SceneBuilder builder(world_, *templates_, "scenes/" + active_ + ".json");
-  Object* root = builder.build_template(tpl.name, parent);
-  builder.finish();
-  report(builder.problems());
-  if (!root) return nullptr;
-  world_.activate_loaded(builder.built());
-  return root;
+  return build_instance(tpl, parent, {});
 }
 
 void SceneManager::advance(LoadOperation& op) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,8 +61,8 @@ class SceneManager {
 
   // Builds an object from a template (the active scene's own first, then
   // content/templates/). Its components run created and enabled before this returns.
-  Object* instantiate(const TemplateRef& tpl, const glm::vec3& position,
-                      const glm::quat& rotation, Transform* parent = nullptr);
+  Object* instantiate(const TemplateRef& tpl, const glm::vec3& position, const glm::quat& rotation,
+                      Transform* parent = nullptr);
   Object* instantiate(const TemplateRef& tpl, Transform* parent = nullptr);
 
   // Called by the world at the end of each frame.
@@ -72,6 +73,9 @@ class SceneManager {
   bool activate(const std::string& name, Json scene);
   void advance(LoadOperation& op);
   void report(const std::vector<ContentProblem>& problems);
+  // Builds a template instance; `place` may pose it before its components wake.
+  Object* build_instance(const TemplateRef& tpl, Transform* parent,
+                         const std::function<void(Object&)>& place);
 
   World& world_;
   std::filesystem::path content_dir_;
