@@ -3,6 +3,7 @@
 #include "ads/ads_registration.h"
 #include "app/demo_components.h"
 #include "battle/battle_registration.h"
+#include "enemies/enemies_registration.h"
 #include "menus/menus_registration.h"
 #include "platform/anim/anim_registration.h"
 #include "platform/anim/animator_graph.h"
@@ -15,6 +16,7 @@
 #include "platform/scene/describe.h"
 #include "platform/scene/object_switch.h"
 #include "platform/ui/ui_registration.h"
+#include "player/player_registration.h"
 #include "state/state_registration.h"
 
 namespace zx {
@@ -31,6 +33,8 @@ void register_all_components() {
   register_render_components(r);
   register_state_components(r);
   register_battle_components(r);
+  register_enemies_components(r);
+  register_player_components(r);
   register_menus_components(r);
   register_ads_components(r);
   register_app_components(r);

@@ -1,5 +1,8 @@
 #include "battle/GameManager.h"
 
+#include "enemies/EnemyWaveSystem.h"
+#include "player/FPSPlayer.h"
+
 bool GameManager::victory = false;
 float GameManager::SensitivityNew = 0.f;
 int GameManager::EnemiesTdm = 40;
@@ -55,5 +58,22 @@ void GameManager::describe(zx::Describe<GameManager>& d) {
       .static_field("game_end_bool", &game_end_bool)
       .static_field("MapSelected", &MapSelected)
       .static_field("PlayerSpeed", &PlayerSpeed)
-      .static_field("instance", &instance);
+      .static_field("instance", &instance)
+      .field("GameEndedStopShooting", &GameManager::GameEndedStopShooting)
+      .field("WaveSystem", &GameManager::WaveSystem)
+      .field("MyPlayer", &GameManager::MyPlayer)
+      .field("OnEndObjDisable", &GameManager::OnEndObjDisable)
+      .op("CallGameWon", &GameManager::CallGameWon)
+      .op("CallGameWon_AfterTime", &GameManager::CallGameWon_AfterTime)
+      .op("CallGameFail", &GameManager::CallGameFail);
 }
+
+void GameManager::CallGameWon() {}
+
+void GameManager::CallGameWon_AfterTime(float t) {
+  for (auto& o : OnEndObjDisable)
+    if (o) o->set_active(false);
+  invoke("CallGameWon", t);
+}
+
+void GameManager::CallGameFail() {}

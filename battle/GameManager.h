@@ -2,6 +2,9 @@
 
 #include "platform/scene/describe.h"
 
+class EnemyWaveSystem;
+class FPSPlayer;
+
 // The battle controller of a battle scene. Its class-wide fields are the session record of
 // the running battle and outlive every scene.
 class GameManager : public zx::Component {
@@ -27,4 +30,15 @@ class GameManager : public zx::Component {
 
   // Back to the values at the start of the application (tests, a fresh session).
   static void reset_session();
+
+  // Set when the battle is over; nothing fires after it.
+  bool GameEndedStopShooting = false;
+  zx::Ref<EnemyWaveSystem> WaveSystem;
+  zx::Ref<FPSPlayer> MyPlayer;
+  std::vector<zx::Ref<zx::Object>> OnEndObjDisable;
+
+  // Ends of a battle. Virtual so a test can stand in for the results flow.
+  virtual void CallGameWon();
+  virtual void CallGameWon_AfterTime(float t);
+  virtual void CallGameFail();
 };

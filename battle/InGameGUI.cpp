@@ -1,8 +1,18 @@
 #include "battle/InGameGUI.h"
 
+#include "battle/game_starter.h"
+#include "enemies/EnemyWaveSystem.h"
+
 bool InGameGUI::agent_arrive_or_not = false;
 zx::Ref<InGameGUI> InGameGUI::instance;
 
 void InGameGUI::describe(zx::Describe<InGameGUI>& d) {
-  d.static_field("agent_arrive_or_not", &agent_arrive_or_not).static_field("instance", &instance);
+  d.static_field("agent_arrive_or_not", &agent_arrive_or_not)
+      .static_field("instance", &instance)
+      .field("EnemyKill", &InGameGUI::EnemyKill)
+      .field("StarterScript", &InGameGUI::StarterScript)
+      .field("WaveSystem", &InGameGUI::WaveSystem)
+      .op("PlayHeadShot", &InGameGUI::PlayHeadShot);
 }
+
+void InGameGUI::PlayHeadShot() {}

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace zx {
+class Registry;
+}
+
+void register_enemies_components(zx::Registry& r);
