@@ -2,6 +2,7 @@
 
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "player/InputControl.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
 #include "player/WeaponEffects.h"
@@ -9,6 +10,7 @@
 void register_player_components(zx::Registry& r) {
   r.add<FPSPlayer>();
   r.add<FPSRigidBodyWalker>();
+  r.add<InputControl>();
   r.add<PlayerWeapons>();
   r.add<WeaponBehavior>();
   r.add<WeaponEffects>();
