@@ -68,6 +68,12 @@ void GameManager::describe(zx::Describe<GameManager>& d) {
       .op("CallGameFail", &GameManager::CallGameFail);
 }
 
+void GameManager::awake() {
+  instance = zx::ref_to(*this);
+  battle_mode = decide_battle_mode(world());
+  mode_decided = true;
+}
+
 void GameManager::CallGameWon() {}
 
 void GameManager::CallGameWon_AfterTime(float t) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/battle_mode.h"
 #include "platform/scene/describe.h"
 
 class EnemyWaveSystem;
@@ -30,6 +31,12 @@ class GameManager : public zx::Component {
 
   // Back to the values at the start of the application (tests, a fresh session).
   static void reset_session();
+
+  void awake() override;
+
+  // The mode of this battle, decided when the controller is created.
+  BattleMode battle_mode = BattleMode::Campaign;
+  bool mode_decided = false;
 
   // Set when the battle is over; nothing fires after it.
   bool GameEndedStopShooting = false;

@@ -12,7 +12,10 @@ void InGameGUI::describe(zx::Describe<InGameGUI>& d) {
       .field("EnemyKill", &InGameGUI::EnemyKill)
       .field("StarterScript", &InGameGUI::StarterScript)
       .field("WaveSystem", &InGameGUI::WaveSystem)
-      .op("PlayHeadShot", &InGameGUI::PlayHeadShot);
+      .field("AirStrikePressed", &InGameGUI::AirStrikePressed)
+      .op("PlayHeadShot", &InGameGUI::PlayHeadShot)
+      .op("UpdateDeathCounts", &InGameGUI::UpdateDeathCounts);
 }
 
 void InGameGUI::PlayHeadShot() {}
+void InGameGUI::UpdateDeathCounts() {}

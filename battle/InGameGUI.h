@@ -18,6 +18,10 @@ class InGameGUI : public zx::Component {
   zx::Ref<game_starter> StarterScript;
   zx::Ref<EnemyWaveSystem> WaveSystem;
 
+  bool AirStrikePressed = false;
+
   // Flashes the head-shot badge. Virtual so tests can record it.
   virtual void PlayHeadShot();
+  // Refreshes the team-deathmatch scoreboard.
+  virtual void UpdateDeathCounts();
 };

@@ -10,6 +10,13 @@ class game_starter : public zx::Component {
  public:
   // Spawning points of the chosen environment; each may carry a route (WaypointGroup) below it.
   std::vector<zx::Ref<zx::Object>> SpawningPoints;
+  std::vector<zx::Ref<zx::Object>> SniperSpawningPoints;
+  std::vector<zx::Ref<zx::Object>> SpawningPointsPlayersTdm;
+  std::vector<zx::Ref<zx::Object>> SpawningPointsEnemyTdm;
+  std::vector<zx::Ref<zx::Object>> SpawningPointsSniperEnemyTdm;
+  std::vector<zx::Ref<zx::Object>> ExploisionBarrelSpawningPoints;
+  bool SnipersAllowed = false;
+  zx::Ref<zx::Object> ZoomTut;
 
   // Called by the soldier kit when a companion dies. Virtual so tests can record it.
   virtual void CompanionDiedTdm();
