@@ -29,9 +29,11 @@ void install_services(World& world, const EngineOptions& options) {
   world.add_service<Physics>(world, options.content_dir);
   world.add_service<NavService>(world);
   world.add_service<Animation>(world, options.content_dir);
-  world.add_service<Audio>(world, options.content_dir);
+  world.add_service<Audio>(world, options.content_dir,
+                           options.audio_backend ? options.audio_backend(world) : nullptr);
   world.add_service<Render>(world);
-  world.add_service<Device>(world);
+  world.add_service<Device>(
+      world, options.desktop ? DevicePlatform::Desktop : DevicePlatform::Headless);
   // The network keeps its own small state beside the profile, as it would on a phone.
   const auto ad_state = options.profile_path.parent_path() /
                         (options.profile_path.filename().string() + ".adnet.json");

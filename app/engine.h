@@ -10,6 +10,7 @@ namespace zx {
 class World;
 class ProfileStore;
 class SceneManager;
+class AudioBackend;
 
 struct EngineOptions {
   std::filesystem::path content_dir;   // empty: default_content_dir()
@@ -18,6 +19,9 @@ struct EngineOptions {
   float dt = 1 / 60.f;
   bool dev = false;
   bool echo_log = false;
+  // The desktop client: a sound device (none plays silently) and the desktop platform.
+  std::function<std::unique_ptr<AudioBackend>(World&)> audio_backend;
+  bool desktop = false;
 };
 
 // The source tree's content/ while it exists (running from a build tree), else the

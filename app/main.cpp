@@ -1,18 +1,20 @@
-// The zorvex executable: the game headless (tests, automation, balancing runs) and, once the
-// desktop client exists, in a window.
+// The zorvex executable: the game in a desktop window, off-screen into a picture, or headless
+// (tests, automation, balancing runs).
 
 #include <charconv>
 #include <cmath>
 #include <csignal>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/desktop.h"
 #include "app/driver.h"
-#include "app/game_commands.h"
 #include "app/engine.h"
+#include "app/game_commands.h"
 #include "app/registration.h"
 #include "platform/core/world.h"
 #include "platform/scene/content_check.h"
@@ -30,6 +32,8 @@ void on_signal(int) {
 constexpr const char* kUsage =
     "usage: zorvex [options]\n"
     "  --headless         run without a window\n"
+    "  --screenshot FILE  draw off-screen and write the last frame as a PNG (with --frames)\n"
+    "  --size WxH         window or picture size in pixels (default 1280x720)\n"
     "  --profile FILE     the profile store (default: the user's data folder)\n"
     "  --content DIR      the content folder (default: the built-in one)\n"
     "  --seed N           seed of the random generator (default 1)\n"
@@ -46,6 +50,8 @@ constexpr const char* kUsage =
 struct CommandLine {
   zx::EngineOptions engine;
   bool headless = false;
+  std::optional<std::string> screenshot;
+  int width = 1280, height = 720;
   std::string scene;
   std::optional<std::string> script;  // "-": standard input
   std::optional<long long> frames;
@@ -123,6 +129,18 @@ std::string parse(int argc, char** argv, CommandLine& cl) {
         else
           error = "--dt needs seconds above 0 and at most 1, found '" + v + "'";
       }
+    } else if (arg == "--screenshot") {
+      if ((error = value(v)).empty()) cl.screenshot = v;
+      if (error.empty() && v.empty()) error = "--screenshot needs a file";
+    } else if (arg == "--size") {
+      if ((error = value(v)).empty()) {
+        const size_t x = v.find('x');
+        constexpr int kMaxSide = 8192;
+        if (x == std::string::npos || !parse_number(std::string_view(v).substr(0, x), cl.width) ||
+            !parse_number(std::string_view(v).substr(x + 1), cl.height) || cl.width < 1 ||
+            cl.height < 1 || cl.width > kMaxSide || cl.height > kMaxSide)
+          error = "--size needs WIDTHxHEIGHT in pixels, 1 to 8192 each, found '" + v + "'";
+      }
     } else if (arg == "--frames") {
       long long n = 0;
       if ((error = value(v)).empty()) {
@@ -136,6 +154,7 @@ std::string parse(int argc, char** argv, CommandLine& cl) {
     }
     if (!error.empty()) return error;
   }
+  if (cl.screenshot && cl.headless) return "--screenshot draws pictures and cannot be --headless";
   return {};
 }
 
@@ -156,6 +175,28 @@ void report_errors(zx::Engine& engine) {
 
 void run_frames(zx::Engine& engine, long long n) {
   for (long long i = 0; i < n && !g_stop; ++i) engine.step();
+}
+
+// After the script, if any: the frames asked for, headless, in the window or into a picture.
+int play(zx::Engine& engine, zx::DesktopClient* desktop, const CommandLine& cl) {
+  if (cl.screenshot) {
+    std::string error;
+    if (!desktop->screenshot(engine, cl.frames.value_or(1), *cl.screenshot, error)) {
+      std::cerr << "zorvex: " << error << "\n";
+      return 1;
+    }
+    return 0;
+  }
+  if (desktop) {
+    desktop->run(engine, cl.frames.value_or(-1));
+    return 0;
+  }
+  if (cl.frames) {
+    run_frames(engine, *cl.frames);
+    return 0;
+  }
+  while (!engine.quit_requested()) engine.step();
+  return 0;
 }
 
 }  // namespace
@@ -179,12 +220,28 @@ int main(int argc, char** argv) {
   if (cl.engine.content_dir.empty()) cl.engine.content_dir = zx::default_content_dir();
   if (cl.check_content) return check_content(cl.engine.content_dir);
 
-  if (!cl.headless) std::cerr << "no window support in this build yet; running headless\n";
+  std::unique_ptr<zx::DesktopClient> desktop;
+  if (!cl.headless) {
+    zx::DesktopSettings settings;
+    settings.content_dir = cl.engine.content_dir;
+    settings.size = {cl.width, cl.height};
+    settings.offscreen = cl.screenshot.has_value();
+    std::string error;
+    desktop = zx::DesktopClient::open(settings, error);
+    if (!desktop) {
+      std::cerr << "zorvex: " << error << "\n"
+                << "zorvex: without a display, run with --headless (or under xvfb-run for "
+                   "--screenshot)\n";
+      return 1;
+    }
+    desktop->prepare(cl.engine);
+  }
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
 
   zx::Engine engine(cl.engine);
   engine.set_quit_check([] { return g_stop != 0; });
+  if (desktop) desktop->attach(engine);
   std::string scene = cl.scene;
   if (scene.empty()) scene = engine.scenes().exists("startup") ? "startup" : "demo";
   const bool loaded = engine.scenes().load_now(scene);
@@ -198,6 +255,7 @@ int main(int argc, char** argv) {
   if (cl.script) {
     zx::Driver driver(engine);
     zx::add_service_commands(driver);
+    if (desktop) desktop->add_commands(driver);
     int result = 0;
     if (*cl.script == "-") {
       result = driver.run(std::cin, "stdin");
@@ -210,13 +268,8 @@ int main(int argc, char** argv) {
       result = driver.run(file, *cl.script);
     }
     if (result != 0) return 1;
-    if (cl.frames) run_frames(engine, *cl.frames);
-    return 0;
+    // A headless script run ends with its frames; a window stays open until closed.
+    if (!desktop && !cl.frames) return 0;
   }
-  if (cl.frames) {
-    run_frames(engine, *cl.frames);
-    return 0;
-  }
-  while (!engine.quit_requested()) engine.step();
-  return 0;
+  return play(engine, desktop.get(), cl);
 }

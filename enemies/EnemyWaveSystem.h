@@ -1,10 +1,17 @@
 #pragma once
 
+#include <vector>
+
 #include <glm/vec3.hpp>
 
+#include "platform/audio/audio_source.h"
 #include "platform/scene/describe.h"
+#include "state/records.h"
 
 class game_starter;
+class GameManager;
+class InGameGUI;
+class WeaponEffects;
 
 // The enemy spawner of a battle scene: spawns the waves and keeps the kill book.
 class EnemyWaveSystem : public zx::Component {
@@ -14,12 +21,79 @@ class EnemyWaveSystem : public zx::Component {
 
   void awake() override { instance = zx::ref_to(*this); }
 
+  std::vector<zx::TemplateRef> EnemyToSpawn;
+  zx::TemplateRef SniperEnemy;
+  zx::TemplateRef EnemyToSpawnTdm;
   zx::Ref<game_starter> StarterScript;
-  int TotalEnemiesSpawned = 0;
+  zx::Ref<GameManager> GameManagerScript;
+  zx::Ref<InGameGUI> InGameGuiScript;
+  std::vector<int> EnemiesInThisLevel;
+  std::vector<float> MinDistEnemiesFromPlayer;
+  std::vector<float> MaxDistEnemiesFromPlayer;  // 0: no upper limit
+  std::vector<LEVELS> MyLevels;
+  zx::Ref<zx::Object> Player;
+  zx::Ref<zx::Object> KillWithKnifeTut;
+  zx::Ref<zx::Object> WeaponSwitchAssaultTut;
+  zx::Ref<zx::Object> WeaponSwitchSniperTut;
+  zx::Ref<zx::Object> WeaponSwitchButton;
+  zx::Ref<zx::Object> FireButton;
+  zx::Ref<zx::Object> JoyStick;
+  zx::Ref<zx::AudioSource> VocalAudio;
+  zx::ClipRef DeadSound;
+  zx::ClipRef FirstPoint;
+  zx::Ref<WeaponEffects> WeaponEffectScript;
+  zx::Ref<zx::AudioSource> ExploisionSource;
+  zx::ClipRef ExploisionSound;
+
+  int TotalEnemiesSpawned = 0;  // soldiers of the current wave still alive
+  int WaveSpawned = 0;
+  std::vector<zx::Ref<zx::Object>> EnemySpawned;
+  std::vector<zx::Ref<zx::Object>> SlectedPoints;
+  std::vector<zx::Ref<zx::Object>> FilteredPoints;
+
+  void CheckDistanceAndSpawnEnemyNew(zx::Ref<zx::Object> PrPlayerSpawnedPoint);
+  void SpawnEnemyNewTdm();
+  void MakeEneiesAllowAttack();
+  void StartAllEnemies();
+  void StopAllEnemies();
+  void StartAllEnemiesHuntPlayer();
+  std::vector<zx::Ref<zx::Object>> GiveAttackingEnemies() const;
+  void MakeAllEnemies(bool status);
+  void OffForSniperSwitch();
+  void AllowAirStrike();
+  // The older single-wave spawn and its death count.
+  void CheckDistanceAndSpawnEnemy(zx::Ref<zx::Object> PrPlayerSpawnedPoint);
+  void EnemyDied();
 
   // Called by the soldier kit at each counted death and each air-strike kill, and by the
   // sights the first time the player zooms. Virtual so tests can record the calls.
   virtual void EnemyDiedNew(bool isSniperEnemy);
   virtual void ExplosionEffect(glm::vec3 position);
   virtual void ScopePressed();
+
+ private:
+  // The level whose tables apply: level_no, clamped to what every table defines.
+  int level_index();
+  const std::vector<Waves>* waves_of_level();
+  int wave_count();
+  game_starter* starter() const;
+  GameManager* manager() const;
+  InGameGUI* gui() const;
+  static bool battle_over();
+
+  // One distance-filtered wave; returns the soldiers placed.
+  int spawn_distance_wave(const glm::vec3& around);
+  // Points of `points` in the level's distance band around `around`.
+  std::vector<zx::Ref<zx::Object>> points_in_band(const std::vector<zx::Ref<zx::Object>>& points,
+                                                  const glm::vec3& around, int level);
+  // Up to `count` distinct points drawn from `kept` (all of them, in order, when too few).
+  std::vector<zx::Ref<zx::Object>> draw_distinct(const std::vector<zx::Ref<zx::Object>>& kept,
+                                                 int count);
+  zx::Object* spawn_at(const zx::TemplateRef& tpl, const zx::Object& point);
+  const zx::TemplateRef* random_enemy();
+  void spawn_tdm_replacement(bool sniper);
+  void refill_survival();
+  void play_vocal(const zx::ClipRef& clip);
+
+  bool warned_level_ = false;
 };

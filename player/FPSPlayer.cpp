@@ -1,13 +1,56 @@
 #include "player/FPSPlayer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
+#include "battle/game_starter.h"
 #include "enemies/NPCRegistry.h"
+#include "platform/audio/audio.h"
+#include "platform/core/world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/storage/profile_store.h"
+#include "platform/ui/image.h"
+#include "player/CameraControl.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "player/LodoutHandler.h"
+#include "player/PainFade.h"
 #include "player/PlayerWeapons.h"
+#include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
 
 zx::Ref<FPSPlayer> FPSPlayer::instance;
+
+namespace {
+
+constexpr float kDamageScale = 0.5f;
+constexpr float kPainFadeLength = 0.75f;
+constexpr float kRespawnFadeLength = 1.5f;
+
+template <class T>
+void link(zx::Ref<T>& field, T* found) {
+  if (!field && found) field = zx::ref_to(*found);
+}
+
+// A spawning point is taken while a route below it has a soldier assigned. The route
+// component belongs to the soldier kit, so it is read through its description by name.
+bool route_taken(zx::Object& point) {
+  bool taken = false;
+  point.visit_tree(true, [&](zx::Object& o) {
+    for (auto& c : o.components()) {
+      if (c->destroyed() || c->type().name != "WaypointGroup") continue;
+      const zx::FieldDesc* target = c->type().find_field("target");
+      if (target && !c->type().write_field(*c, *target).is_null()) taken = true;
+    }
+    return !taken;
+  });
+  return taken;
+}
+
+}  // namespace
 
 void FPSPlayer::describe(zx::Describe<FPSPlayer>& d) {
   d.static_field("instance", &instance)
@@ -15,19 +58,194 @@ void FPSPlayer::describe(zx::Describe<FPSPlayer>& d) {
       .field("maximumHitPoints", &FPSPlayer::maximumHitPoints)
       .field("MyLifes", &FPSPlayer::MyLifes)
       .field("zoomed", &FPSPlayer::zoomed)
+      .field("removePrefabRoot", &FPSPlayer::removePrefabRoot)
+      .field("weaponObj", &FPSPlayer::weaponObj)
+      .field("crosshairUiObj", &FPSPlayer::crosshairUiObj)
+      .field("MyDeathReplyCam", &FPSPlayer::MyDeathReplyCam)
+      .field("StartingPointforDeathCam", &FPSPlayer::StartingPointforDeathCam)
+      .field("DieCam", &FPSPlayer::DieCam)
+      .field("DeathParticlePrefab", &FPSPlayer::DeathParticlePrefab)
+      .field("CameraControlComponent", &FPSPlayer::CameraControlComponent)
       .field("FPSWalkerComponent", &FPSPlayer::FPSWalkerComponent)
       .field("PlayerWeaponsComponent", &FPSPlayer::PlayerWeaponsComponent)
       .field("WeaponBehaviorComponent", &FPSPlayer::WeaponBehaviorComponent)
       .field("NPCRegistryComponent", &FPSPlayer::NPCRegistryComponent)
       .field("GameManagerScript", &FPSPlayer::GameManagerScript)
       .field("InGameGuiScript", &FPSPlayer::InGameGuiScript)
+      .field("LoadOutHandlerScript", &FPSPlayer::LoadOutHandlerScript)
+      .field("HealthBar", &FPSPlayer::HealthBar)
+      .field("painFadeObj", &FPSPlayer::painFadeObj)
+      .field("painFadeComponent", &FPSPlayer::painFadeComponent)
+      .field("PainColor", &FPSPlayer::PainColor)
+      .field("levelLoadFadeObj", &FPSPlayer::levelLoadFadeObj)
+      .field("levelLoadFadeRef", &FPSPlayer::levelLoadFadeRef)
+      .field("painSound", &FPSPlayer::painSound)
+      .field("dieSound", &FPSPlayer::dieSound)
       .op("PainFadeCall", &FPSPlayer::PainFadeCall)
       .op("CallStart", &FPSPlayer::CallStart)
       .op("Die", &FPSPlayer::Die);
 }
 
-void FPSPlayer::ApplyDamage(float, zx::Ref<zx::Object>, bool) {}
-void FPSPlayer::HealPlayer(float, bool) {}
-void FPSPlayer::PainFadeCall() {}
-void FPSPlayer::CallStart() {}
-void FPSPlayer::Die() {}
+bool FPSPlayer::team_deathmatch() {
+  return GameManager::ModeNum == 1;
+}
+
+bool FPSPlayer::survival_battle(const zx::World& world) {
+  if (team_deathmatch()) return false;
+  const zx::ProfileStore* profile = world.profile();
+  return profile && profile->get_int("survivalMode", 0) == 1;
+}
+
+void FPSPlayer::awake() {
+  instance = zx::ref_to(*this);
+  if (const zx::ProfileStore* profile = world().profile())
+    MyLifes = profile->get_int("PlayerLives", 1);
+  find_links();
+}
+
+void FPSPlayer::start() {
+  find_links();
+  start_setup();
+}
+
+// Scene objects may wake after the player, so empty links are looked for again later.
+void FPSPlayer::find_links() {
+  link(FPSWalkerComponent, object().get_component<FPSRigidBodyWalker>());
+  link(PlayerWeaponsComponent, object().get_component_in_children<PlayerWeapons>(true));
+  if (zx::Object* npc = world().find("NPC Manager"))
+    link(NPCRegistryComponent, npc->get_component<NPCRegistry>());
+  if (!GameManagerScript) GameManagerScript = GameManager::instance;
+  link(GameManagerScript, world().find_object_of_type<GameManager>());
+  if (!InGameGuiScript) InGameGuiScript = InGameGUI::instance;
+  link(InGameGuiScript, world().find_object_of_type<InGameGUI>());
+  link(LoadOutHandlerScript, world().find_object_of_type<LodoutHandler>(true));
+  link(CameraControlComponent, object().get_component_in_children<CameraControl>(true));
+  link(CameraControlComponent, world().find_object_of_type<CameraControl>());
+  if (!painFadeComponent && painFadeObj)
+    link(painFadeComponent, painFadeObj->get_component<PainFade>());
+  if (!levelLoadFadeRef && levelLoadFadeObj)
+    link(levelLoadFadeRef, levelLoadFadeObj->get_component<PainFade>());
+}
+
+void FPSPlayer::start_setup() {
+  float armour = 100.f;
+  if (const zx::ProfileStore* profile = world().profile())
+    armour = profile->get_float("PlayerArmour", 100.f);
+  if (!std::isfinite(armour)) armour = 100.f;
+  maximumHitPoints = hitPoints = std::max(armour, 100.f);
+  dead_ = false;
+  show_health();
+}
+
+void FPSPlayer::update() {
+  if (PlayerWeaponsComponent)
+    WeaponBehaviorComponent = PlayerWeaponsComponent->CurrentWeaponBehaviorComponent;
+}
+
+void FPSPlayer::show_health() const {
+  if (HealthBar)
+    HealthBar->set_fill_amount(maximumHitPoints > 0.f ? hitPoints / maximumHitPoints : 0.f);
+}
+
+void FPSPlayer::play_sound(const zx::ClipRef& clip) const {
+  if (clip.empty()) return;
+  if (auto* audio = world().service<zx::Audio>())
+    audio->play_clip_at_point(clip, transform().position());
+}
+
+void FPSPlayer::ApplyDamage(float damage, zx::Ref<zx::Object>, bool) {
+  if (dead_ || hitPoints <= 0.f || !std::isfinite(damage) || damage <= 0.f) return;
+  if (team_deathmatch()) {
+    find_links();
+    if (LoadOutHandlerScript && !LoadOutHandlerScript->PlayerCanGetDamage) return;
+  }
+  hitPoints -= damage * kDamageScale;
+  PainFadeCall();
+  play_sound(painSound);
+  if (hitPoints >= 1.f) {
+    show_health();
+    return;
+  }
+  hitPoints = 0.f;
+  show_health();
+  if (survival_battle(world()))
+    respawn_in_survival();
+  else
+    object().send_message("Die");
+}
+
+void FPSPlayer::HealPlayer(float healAmt, bool) {
+  if (hitPoints < 1.f || dead_ || !std::isfinite(healAmt)) return;
+  hitPoints = std::min(hitPoints + healAmt, maximumHitPoints);
+  show_health();
+}
+
+void FPSPlayer::PainFadeCall() {
+  if (!active_and_enabled()) return;
+  find_links();
+  zx::Color color = PainColor;
+  color.a = PainColor.a + world().random().range(0, 1000) / 1000.f * 0.1f;
+  if (painFadeObj) {
+    painFadeObj->set_active(false);
+    painFadeObj->set_active(true);
+  }
+  if (painFadeComponent) painFadeComponent->FadeIn(color, kPainFadeLength);
+}
+
+void FPSPlayer::CallStart() {
+  if (MyDeathReplyCam) MyDeathReplyCam->set_active(false);
+  if (DieCam) DieCam->set_active(false);
+  start_setup();
+}
+
+void FPSPlayer::Die() {
+  if (dead_) return;
+  dead_ = true;
+  hitPoints = 0.f;
+  find_links();
+  if (DieCam) DieCam->set_active(true);
+  if (!DeathParticlePrefab.empty() && world().has_scenes())
+    world().scenes().instantiate(DeathParticlePrefab, transform().position(),
+                                 transform().rotation());
+  play_sound(dieSound);
+  if (FPSWalkerComponent) FPSWalkerComponent->ZeroInput();
+  stop_all_routines();
+  if (painFadeComponent) painFadeComponent->StopFade();
+  if (levelLoadFadeRef) levelLoadFadeRef->StopFade();
+  if (GameManagerScript) GameManagerScript->CallGameFail();
+}
+
+game_starter* FPSPlayer::starter() const {
+  if (InGameGuiScript && InGameGuiScript->StarterScript)
+    return InGameGuiScript->StarterScript.get();
+  if (InGameGUI::instance && InGameGUI::instance->StarterScript)
+    return InGameGUI::instance->StarterScript.get();
+  return world().find_object_of_type<game_starter>();
+}
+
+// One shuffled pass over the points: the first free one, else the last one looked at.
+zx::Object* FPSPlayer::free_spawning_point() const {
+  game_starter* gs = starter();
+  if (!gs) return nullptr;
+  std::vector<zx::Object*> points;
+  for (const auto& p : gs->SpawningPoints)
+    if (p) points.push_back(p.get());
+  for (size_t i = points.size(); i > 1; --i)
+    std::swap(points[i - 1], points[world().random().range(0, static_cast<int>(i))]);
+  for (zx::Object* p : points)
+    if (!route_taken(*p)) return p;
+  return points.empty() ? nullptr : points.back();
+}
+
+void FPSPlayer::respawn_in_survival() {
+  find_links();
+  if (levelLoadFadeRef) levelLoadFadeRef->FadeIn(zx::Color::black(), kRespawnFadeLength);
+  if (zx::Object* point = free_spawning_point()) {
+    transform().set_position_and_rotation(point->transform().position(), glm::quat(1, 0, 0, 0));
+    if (auto* body = object().get_component<zx::Rigidbody>()) body->set_velocity(glm::vec3(0.f));
+    if (auto* look = object().get_component_in_children<SmoothMouseLook>(true)) look->ResetYaw(0.f);
+    if (FPSWalkerComponent) FPSWalkerComponent->Teleported();
+  }
+  hitPoints = maximumHitPoints;
+  show_health();
+}

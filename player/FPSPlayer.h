@@ -1,6 +1,12 @@
 #pragma once
 
+#include "platform/core/assets.h"
+#include "platform/core/math.h"
 #include "platform/scene/describe.h"
+
+namespace zx {
+class Image;
+}
 
 class FPSRigidBodyWalker;
 class PlayerWeapons;
@@ -8,6 +14,10 @@ class WeaponBehavior;
 class NPCRegistry;
 class GameManager;
 class InGameGUI;
+class CameraControl;
+class LodoutHandler;
+class PainFade;
+class game_starter;
 
 // The player core: health, lives, damage and death.
 class FPSPlayer : public zx::Component {
@@ -19,17 +29,58 @@ class FPSPlayer : public zx::Component {
   float maximumHitPoints = 100.f;
   int MyLifes = 1;
   bool zoomed = false;
+  bool removePrefabRoot = true;
 
+  zx::Ref<zx::Object> weaponObj;
+  zx::Ref<zx::Object> crosshairUiObj;
+  zx::Ref<zx::Object> MyDeathReplyCam;
+  zx::Ref<zx::Object> StartingPointforDeathCam;
+  zx::Ref<zx::Object> DieCam;
+  zx::TemplateRef DeathParticlePrefab;
+
+  zx::Ref<CameraControl> CameraControlComponent;
   zx::Ref<FPSRigidBodyWalker> FPSWalkerComponent;
   zx::Ref<PlayerWeapons> PlayerWeaponsComponent;
   zx::Ref<WeaponBehavior> WeaponBehaviorComponent;
   zx::Ref<NPCRegistry> NPCRegistryComponent;
   zx::Ref<GameManager> GameManagerScript;
   zx::Ref<InGameGUI> InGameGuiScript;
+  zx::Ref<LodoutHandler> LoadOutHandlerScript;
+
+  zx::Ref<zx::Image> HealthBar;
+  zx::Ref<zx::Object> painFadeObj;
+  zx::Ref<PainFade> painFadeComponent;
+  zx::Color PainColor{0.8f, 0.f, 0.f, 0.5f};
+  zx::Ref<zx::Object> levelLoadFadeObj;
+  zx::Ref<PainFade> levelLoadFadeRef;
+
+  zx::ClipRef painSound;
+  zx::ClipRef dieSound;
+
+  void awake() override;
+  void start() override;
+  void update() override;
 
   void ApplyDamage(float damage, zx::Ref<zx::Object> attacker = {}, bool isMeleeAttack = false);
   void HealPlayer(float healAmt, bool isHungryThirsty = false);
   void PainFadeCall();
   void CallStart();
   void Die();
+
+  // Dead since the last Die, until CallStart.
+  bool dead() const { return dead_; }
+  // Survival deaths are never lost: they put the robot back on a spawning point.
+  static bool survival_battle(const zx::World& world);
+  static bool team_deathmatch();
+
+ private:
+  void find_links();
+  void start_setup();
+  void show_health() const;
+  void play_sound(const zx::ClipRef& clip) const;
+  void respawn_in_survival();
+  game_starter* starter() const;
+  zx::Object* free_spawning_point() const;
+
+  bool dead_ = false;
 };

@@ -1,0 +1,160 @@
+#pragma once
+
+// The autoplay bot: plays the game from the start-up scene to the end of one battle the way a
+// player would, through the player's InputControl and taps on the UI, never by writing game
+// state. Used by `zorvex --autoplay`, the driver's `autoplay on|off`, tests and benchmarks.
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "platform/core/random.h"
+#include "platform/core/ref.h"
+
+class AI;
+class InputControl;
+
+namespace zx {
+
+class Driver;
+class Engine;
+class Object;
+class ProfileStore;
+class World;
+
+enum class AutoplayMode { Campaign, Survival, Tdm };
+
+const char* autoplay_mode_name(AutoplayMode mode);
+
+struct AutoplaySettings {
+  AutoplayMode mode = AutoplayMode::Campaign;
+  int level = 1;
+  uint64_t seed = 1;  // only reported: the world's generator is seeded by the engine
+};
+
+// Command-line values; each returns an error text, or an empty one.
+std::string parse_autoplay_mode(std::string_view text, AutoplaySettings& out);
+std::string parse_autoplay_level(std::string_view text, AutoplaySettings& out);
+
+struct AutoplayReport {
+  AutoplayMode mode = AutoplayMode::Campaign;
+  int level = 1;
+  uint64_t seed = 1;
+  std::string outcome = "unfinished";  // won, lost or unfinished
+  int kills = 0;
+  int head_shots = 0;
+  int coins_before = 0;
+  int coins_after = 0;
+  double battle_time = 0.0;  // simulated seconds from the start button to the end
+  long long frames = 0;
+  bool ended() const { return outcome != "unfinished"; }
+  // One "key: value" a line.
+  std::string text() const;
+};
+
+class Autoplay {
+ public:
+  enum class Stage { Startup, Menu, Loading, StartPanel, Fight, Results, Done };
+
+  Autoplay(World& world, ProfileStore& profile, AutoplaySettings settings);
+
+  // Looks at the screen and answers for the next frame; run once per frame, after the frame's
+  // late updates.
+  void tick();
+
+  Stage stage() const { return stage_; }
+  bool finished() const { return stage_ == Stage::Done; }
+  const AutoplaySettings& settings() const { return settings_; }
+  AutoplayReport report() const;
+  // Lets go of every control (the bot was switched off or the battle is over).
+  void release_controls();
+
+ private:
+  struct Enemy {
+    Ref<Object> object;
+    glm::vec3 chest{0.f};
+    float distance = 0.f;
+    bool visible = false;
+  };
+
+  void startup();
+  void menu();
+  void loading();
+  void start_panel();
+  void fight();
+  void results();
+
+  bool press_button(std::string_view operation, const std::optional<int>& argument = {});
+  bool has_button(std::string_view operation) const;
+  void start_battle_like_the_menu();
+  void enter_battle();
+  void finish();
+
+  InputControl* input() const;
+  Object* player() const;
+  bool view(glm::vec3& origin, glm::vec3& direction) const;
+  std::vector<Enemy> look_for_enemies(const glm::vec3& eye) const;
+  bool sees(const glm::vec3& eye, const Enemy& enemy) const;
+  void aim_at(InputControl& in, const glm::vec3& eye, const glm::vec3& forward,
+              const glm::vec3& point, float& error_degrees);
+  void handle_weapon(InputControl& in, bool aimed, bool threatened);
+  void use_medical_kit();
+  glm::vec3 choose_destination(const Enemy* target, const Enemy* seen, bool want_cover);
+  std::optional<glm::vec3> find_cover(const glm::vec3& from, const glm::vec3& threat);
+  glm::vec3 next_corner(const glm::vec3& from, const glm::vec3& to);
+  void walk(InputControl& in, const glm::vec3& towards, bool strafe);
+
+  World& world_;
+  ProfileStore& profile_;
+  AutoplaySettings settings_;
+  Random random_;
+  Stage stage_ = Stage::Startup;
+  long long stage_frames_ = 0;
+  bool menu_fallback_used_ = false;
+
+  int coins_before_ = 0;
+  bool coins_read_ = false;
+  double battle_started_at_ = -1.0;
+  double battle_ended_at_ = -1.0;
+  long long end_frames_ = 0;
+  std::optional<AutoplayReport> final_;
+
+  // Fight memory.
+  Ref<Object> target_;
+  std::vector<glm::vec3> path_;
+  glm::vec3 path_goal_{0.f};
+  double path_at_ = -100.0;
+  std::optional<glm::vec3> cover_;
+  double cover_at_ = -100.0;
+  float strafe_sign_ = 1.f;
+  double strafe_until_ = 0.0;
+  glm::vec3 last_position_{0.f};
+  double stuck_since_ = -1.0;
+  double medic_at_ = -100.0;
+  bool fired_last_ = false;
+};
+
+// The world service that ticks the bot every frame, so it plays under the command line's loop,
+// a driver script's frames and a test's steps alike.
+Autoplay& install_autoplay(World& world, ProfileStore& profile, const AutoplaySettings& settings);
+// The installed bot, or nullptr; a bot switched off is still found.
+Autoplay* find_autoplay(World& world);
+void set_autoplay_on(World& world, bool on);
+
+// The driver's "autoplay on [campaign|survival|tdm] [LEVEL]", "autoplay off" and
+// "autoplay report". `defaults` apply to a bot the script switches on first.
+void add_autoplay_command(Driver& driver, const AutoplaySettings& defaults);
+
+// Runs frames until the bot is done, `frames` have run (none: no limit) or `stop` says so;
+// prints the report and returns the exit code: 0 when the battle ended by its rules, else 1.
+int run_autoplay(Engine& engine, std::optional<long long> frames, std::ostream& out,
+                 const std::function<bool()>& stop = {});
+
+}  // namespace zx

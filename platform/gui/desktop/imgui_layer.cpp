@@ -1,0 +1,129 @@
+#include "platform/gui/desktop/imgui_layer.h"
+
+#include <SDL.h>
+
+#include "backends/imgui_impl_opengl3.h"
+#include "backends/imgui_impl_sdl.h"
+#include "imgui.h"
+#include "platform/core/world.h"
+#include "platform/desktop/window.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/storage/profile_store.h"
+
+namespace zx {
+
+namespace {
+
+std::string profile_value(const ProfileStore& store, const std::string& key) {
+  const auto type = store.type_of(key);
+  if (!type) return "(none)";
+  switch (*type) {
+    case ProfileStore::Type::Int:
+      return std::to_string(store.get_int(key));
+    case ProfileStore::Type::Float:
+      return std::to_string(store.get_float(key));
+    case ProfileStore::Type::Text:
+      return '"' + store.get_string(key) + '"';
+  }
+  return {};
+}
+
+}  // namespace
+
+std::unique_ptr<ImGuiLayer> ImGuiLayer::create(Window& window, const std::filesystem::path& font,
+                                               std::string& error) {
+  IMGUI_CHECKVERSION();
+  std::unique_ptr<ImGuiLayer> layer(new ImGuiLayer());
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  // Nothing of the developer screens' layout is worth a file in the working folder.
+  io.IniFilename = nullptr;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(font, ec)) io.Fonts->AddFontFromFileTTF(font.c_str(), 16.f);
+  ImGui::StyleColorsDark();
+  layer->base_style_ = std::make_unique<ImGuiStyle>(ImGui::GetStyle());
+  layer->started_sdl_ = ImGui_ImplSDL2_InitForOpenGL(window.sdl_window(), window.gl_context());
+  layer->started_gl_ = layer->started_sdl_ && ImGui_ImplOpenGL3_Init("#version 330 core");
+  if (!layer->started_gl_) {
+    error = "the immediate-mode GUI does not start on this GL context";
+    return nullptr;
+  }
+  return layer;
+}
+
+ImGuiLayer::~ImGuiLayer() {
+  if (started_gl_) ImGui_ImplOpenGL3_Shutdown();
+  if (started_sdl_) ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext();
+}
+
+void ImGuiLayer::handle(const SDL_Event& e) {
+  ImGui_ImplSDL2_ProcessEvent(&e);
+  if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F1)
+    overlay_visible_ = !overlay_visible_;
+}
+
+bool ImGuiLayer::wants_keyboard() const {
+  return ImGui::GetIO().WantCaptureKeyboard;
+}
+
+bool ImGuiLayer::wants_pointer() const {
+  return ImGui::GetIO().WantCaptureMouse;
+}
+
+void ImGuiLayer::begin_frame() {
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+}
+
+void ImGuiLayer::render() {
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void ImGuiLayer::set_scale(float scale) {
+  if (!(scale > 0.f)) return;
+  scale_ = scale;
+  ImGuiStyle& style = ImGui::GetStyle();
+  style = *base_style_;
+  style.ScaleAllSizes(scale);
+  ImGui::GetIO().FontGlobalScale = scale;
+}
+
+void ImGuiLayer::draw_overlay(World& world, float frame_seconds) {
+  if (!overlay_visible_) return;
+  ImGui::SetNextWindowPos(ImVec2(10.f * scale_, 10.f * scale_), ImGuiCond_Always);
+  ImGui::SetNextWindowBgAlpha(0.75f);
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                 ImGuiWindowFlags_NoSavedSettings |
+                                 ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+  if (ImGui::Begin("##developer", nullptr, flags)) {
+    ImGui::Text("frame %.2f ms (%.0f fps)", frame_seconds * 1000.f,
+                frame_seconds > 0.f ? 1.f / frame_seconds : 0.f);
+    ImGui::Text("objects %zu", world.object_count());
+    ImGui::Text("scene %s", world.has_scenes() ? world.scenes().active_scene().c_str() : "(none)");
+    if (const ProfileStore* store = world.profile(); store && !profile_keys_.empty()) {
+      ImGui::Separator();
+      for (const auto& key : profile_keys_)
+        ImGui::Text("%s = %s", key.c_str(), profile_value(*store, key).c_str());
+    }
+  }
+  ImGui::End();
+}
+
+void ImGuiLayer::draw_panel(const char* id, const std::string& text, bool top_right) {
+  const ImVec2 size = ImGui::GetIO().DisplaySize;
+  const float margin = 10.f * scale_;
+  ImGui::SetNextWindowPos(top_right ? ImVec2(size.x - margin, margin) : ImVec2(margin, margin),
+                          ImGuiCond_Always, top_right ? ImVec2(1.f, 0.f) : ImVec2(0.f, 0.f));
+  ImGui::SetNextWindowBgAlpha(0.7f);
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                 ImGuiWindowFlags_NoSavedSettings |
+                                 ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
+                                 ImGuiWindowFlags_NoInputs;
+  if (ImGui::Begin(id, nullptr, flags)) ImGui::TextUnformatted(text.c_str());
+  ImGui::End();
+}
+
+}  // namespace zx

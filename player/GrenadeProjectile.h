@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/scene/describe.h"
+
+// A thrown grenade: bounces about on its rigid body and explodes when its fuse has burnt.
+class GrenadeProjectile : public zx::Component {
+  ZX_COMPONENT(GrenadeProjectile)
+ public:
+  float fuseTime = 3.f;
+  float explosionRadius = 6.f;
+  float explosionDamage = 60.f;  // at the centre, fading to nothing at the radius
+  float explosionForce = 12.f;
+  zx::Ref<zx::Object> attacker;  // the player who threw it
+  bool exploded = false;
+
+  void start() override;
+  void Explode();
+};

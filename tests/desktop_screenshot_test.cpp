@@ -1,0 +1,233 @@
+// The desktop client drawing off-screen under a virtual display: the real zorvex binary
+// writes screenshots, and the pictures are read back and looked at.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stb_image.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;  // rows from the top
+
+  // Mean colour of a block of pixels, x and y from the top-left corner.
+  std::array<double, 3> mean(int x0, int y0, int x1, int y1) const {
+    std::array<double, 3> sum{};
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        for (int c = 0; c < 3; ++c) sum[c] += rgb[(static_cast<size_t>(y) * width + x) * 3 + c];
+    const double n = static_cast<double>(x1 - x0) * (y1 - y0);
+    for (auto& v : sum) v /= n;
+    return sum;
+  }
+  // Spread of the brightness over the whole picture.
+  double variance() const {
+    double sum = 0, sq = 0;
+    const size_t n = rgb.size() / 3;
+    for (size_t i = 0; i < n; ++i) {
+      const double v = (rgb[i * 3] + rgb[i * 3 + 1] + rgb[i * 3 + 2]) / 3.0;
+      sum += v;
+      sq += v * v;
+    }
+    const double m = sum / static_cast<double>(n);
+    return sq / static_cast<double>(n) - m * m;
+  }
+  // Mean absolute difference per channel over a block (the whole picture by default).
+  double difference(const Picture& o, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) const {
+    if (x1 < 0) x1 = width;
+    if (y1 < 0) y1 = height;
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const size_t i = (static_cast<size_t>(y) * width + x) * 3 + c;
+          sum += std::abs(static_cast<int>(rgb[i]) - static_cast<int>(o.rgb[i]));
+        }
+    return sum / (3.0 * (x1 - x0) * (y1 - y0));
+  }
+};
+
+double distance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+class Screenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::path(::testing::TempDir()) / "shot_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    // The virtual display is part of what these tests need: missing, they fail.
+    ASSERT_TRUE(fs::exists("/usr/bin/xvfb-run")) << "xvfb-run is missing: run scripts/setup";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs zorvex with `args`; returns its exit code, keeping its error output in err_.
+  int run(std::vector<std::string> args, bool with_display = true) {
+    const fs::path err = dir_ / "stderr";
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    args.insert(args.begin(),
+                {"--profile", (dir_ / ("profile" + std::to_string(++runs_) + ".db")).string()});
+    args.insert(args.begin(), ZORVEX_BINARY);
+    if (with_display)
+      args.insert(args.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1920x1080x24"});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // The display comes from xvfb-run or not at all; the leak check leaves the system's
+    // window and GL libraries to themselves.
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e) {
+      const std::string_view v(*e);
+      if (v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=") ||
+          v.starts_with("LSAN_OPTIONS="))
+        continue;
+      env_text.emplace_back(v);
+    }
+    env_text.push_back(std::string("LSAN_OPTIONS=suppressions=") + ZORVEX_TEST_DIR +
+                       "/lsan.supp:print_suppressions=0");
+    std::vector<char*> envp;
+    for (auto& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::ifstream in(err);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    err_ = ss.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path script(const std::string& name, const std::string& text) {
+    const fs::path file = dir_ / name;
+    std::ofstream(file) << text;
+    return file;
+  }
+
+  // A screenshot of `frames` frames; fails the test when zorvex fails or writes no picture.
+  Picture shot(const std::string& name, std::vector<std::string> args, int frames = 3) {
+    const fs::path png = dir_ / name;
+    args.insert(args.end(), {"--screenshot", png.string(), "--frames", std::to_string(frames)});
+    const int code = run(args);
+    EXPECT_EQ(code, 0) << err_;
+    Picture p;
+    int channels = 0;
+    unsigned char* data = stbi_load(png.c_str(), &p.width, &p.height, &channels, 3);
+    EXPECT_NE(data, nullptr) << name << " was not written: " << err_;
+    if (!data) return p;
+    p.rgb.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
+    stbi_image_free(data);
+    return p;
+  }
+
+  fs::path dir_;
+  std::string err_;
+  int runs_ = 0;
+};
+
+// The start-up scene shows the consent dialog over its backdrop; the canvas scales with the
+// picture, so the dialog sits at the same place at any size.
+TEST_F(Screenshot, StartupShowsTheConsentDialogAtEverySize) {
+  struct Case {
+    int width, height;
+  };
+  for (const Case c : {Case{1280, 720}, Case{640, 360}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const Picture p =
+        shot("startup.png", {"--size", std::to_string(c.width) + "x" + std::to_string(c.height)});
+    ASSERT_EQ(p.width, c.width);
+    ASSERT_EQ(p.height, c.height);
+    EXPECT_GT(p.variance(), 100.0);
+    const float k = static_cast<float>(c.width) / 1280.f;
+    auto at = [&](int x0, int y0, int x1, int y1) {
+      return p.mean(static_cast<int>(x0 * k), static_cast<int>(y0 * k), static_cast<int>(x1 * k),
+                    static_cast<int>(y1 * k));
+    };
+    const auto corner = at(10, 10, 100, 100);    // the backdrop
+    const auto dialog = at(270, 180, 320, 220);  // the dialog's panel, above its text
+    const auto yes = at(340, 450, 400, 470);     // the green button
+    EXPECT_GT(distance(dialog, corner), 20.0);
+    EXPECT_GT(yes[1], yes[0] + 60.0) << "the Yes button is green";
+    EXPECT_GT(yes[1], yes[2] + 60.0);
+  }
+}
+
+// The arena (with its colliders drawn, as it has no art yet) is a lit 3D view under a sky:
+// nothing like the start-up screen.
+TEST_F(Screenshot, ArenaDiffersFromStartup) {
+  const Picture startup = shot("startup.png", {});
+  const Picture arena = shot("arena.png", {"--scene", "arena", "--script",
+                                           script("view.zxs", "view colliders on\n").string()});
+  ASSERT_EQ(arena.width, startup.width);
+  ASSERT_EQ(arena.height, startup.height);
+  EXPECT_GT(arena.difference(startup), 30.0);
+  EXPECT_GT(arena.variance(), 100.0);
+  const auto sky = arena.mean(0, 0, arena.width, 20);
+  EXPECT_GT(sky[2], sky[0] + 10.0) << "the sky at the top is blue";
+  const auto floor = arena.mean(540, 600, 740, 700);
+  EXPECT_GT(distance(floor, sky), 30.0) << "the floor is drawn in front of the camera";
+}
+
+// A label changed by a script shows in the picture, inside its rectangle and nowhere else.
+TEST_F(Screenshot, TextChangeShowsInsideItsRect) {
+  const Picture before = shot("before.png", {});
+  const Picture after =
+      shot("after.png", {"--script", script("text.zxs",
+                                            "frames 2\n"
+                                            "set field Canvas/Dialog/Question text \"WWWW MMMM\"\n")
+                                         .string()});
+  ASSERT_EQ(after.width, before.width);
+  // The question's rectangle: 680x180 pixels, 70 above the centre of the screen.
+  EXPECT_GT(after.difference(before, 300, 200, 980, 380), 2.0);
+  EXPECT_LT(after.difference(before, 0, 0, 1280, 190), 0.5);
+  EXPECT_LT(after.difference(before, 0, 390, 1280, 720), 0.5);
+}
+
+// The developer overlay is drawn by the immediate-mode GUI in the top-left corner, over the
+// canvas, and only when asked for.
+TEST_F(Screenshot, DeveloperOverlayShowsWhenAsked) {
+  const Picture plain = shot("plain.png", {});
+  const Picture overlay =
+      shot("overlay.png", {"--script", script("overlay.zxs", "view overlay on\n").string()});
+  EXPECT_GT(overlay.difference(plain, 0, 0, 200, 60), 5.0);
+  EXPECT_LT(overlay.difference(plain, 0, 300, 1280, 720), 0.5);
+  EXPECT_NE(run({"--script", script("bad.zxs", "view overlay maybe\n").string(), "--screenshot",
+                 (dir_ / "bad.png").string()}),
+            0);
+  EXPECT_NE(err_.find("view needs"), std::string::npos) << err_;
+}
+
+// Without a display the window cannot open: a clear error and a pointer to --headless.
+TEST_F(Screenshot, NoDisplayIsAnErrorNamingHeadless) {
+  EXPECT_EQ(run({"--scene", "demo", "--frames", "1"}, false), 1);
+  EXPECT_NE(err_.find("--headless"), std::string::npos) << err_;
+  EXPECT_EQ(run({"--headless", "--screenshot", (dir_ / "x.png").string()}, false), 2);
+  EXPECT_NE(err_.find("cannot be --headless"), std::string::npos) << err_;
+  EXPECT_EQ(run({"--size", "0x100"}, false), 2);
+  EXPECT_NE(err_.find("--size needs"), std::string::npos) << err_;
+}
+
+}  // namespace
