@@ -2,6 +2,7 @@
 
 #include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
+#include "battle/battle_mode.h"
 #include "battle/game_starter.h"
 #include "enemies/AI.h"
 #include "enemies/EnemyDeathSystem.h"
@@ -18,7 +19,6 @@
 #include "player/FPSPlayer.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
-#include "state/EnemyType.h"
 
 void CharacterDamage::describe(zx::Describe<CharacterDamage>& d) {
   d.field("CanGetDamage", &CharacterDamage::CanGetDamage)
@@ -61,7 +61,7 @@ void CharacterDamage::update() {
 }
 
 bool CharacterDamage::ignores_hit(bool isPlayer, const zx::Ref<zx::Object>& attacker) const {
-  if (GameManager::ModeNum == static_cast<int>(EnemyType::Tdm) && !CanGetDamage) return true;
+  if (battle_mode(world()) == BattleMode::TeamDeathmatch && !CanGetDamage) return true;
   if (hitPoints <= 0.f) return true;
   if (!IsCompanion) return false;
   if (isPlayer) return true;

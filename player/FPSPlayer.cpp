@@ -6,8 +6,11 @@
 
 #include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
+#include "battle/battle_mode.h"
 #include "battle/game_starter.h"
+#include "enemies/CharacterDamage.h"
 #include "enemies/NPCRegistry.h"
+#include "enemies/WaypointGroup.h"
 #include "platform/audio/audio.h"
 #include "platform/core/world.h"
 #include "platform/physics/rigidbody.h"
@@ -35,19 +38,12 @@ void link(zx::Ref<T>& field, T* found) {
   if (!field && found) field = zx::ref_to(*found);
 }
 
-// A spawning point is taken while a route below it has a soldier assigned. The route
-// component belongs to the soldier kit, so it is read through its description by name.
+// A spawning point is taken while a living soldier walks the route below it.
 bool route_taken(zx::Object& point) {
-  bool taken = false;
-  point.visit_tree(true, [&](zx::Object& o) {
-    for (auto& c : o.components()) {
-      if (c->destroyed() || c->type().name != "WaypointGroup") continue;
-      const zx::FieldDesc* target = c->type().find_field("target");
-      if (target && !c->type().write_field(*c, *target).is_null()) taken = true;
-    }
-    return !taken;
-  });
-  return taken;
+  WaypointGroup* route = point.get_component_in_children<WaypointGroup>(true);
+  if (!route || !route->target) return false;
+  const CharacterDamage* health = route->target->get_component_in_children<CharacterDamage>(true);
+  return !health || health->hitPoints > 0.f;
 }
 
 }  // namespace
@@ -86,14 +82,12 @@ void FPSPlayer::describe(zx::Describe<FPSPlayer>& d) {
       .op("Die", &FPSPlayer::Die);
 }
 
-bool FPSPlayer::team_deathmatch() {
-  return GameManager::ModeNum == 1;
+bool FPSPlayer::team_deathmatch(const zx::World& world) {
+  return battle_mode(world) == BattleMode::TeamDeathmatch;
 }
 
 bool FPSPlayer::survival_battle(const zx::World& world) {
-  if (team_deathmatch()) return false;
-  const zx::ProfileStore* profile = world.profile();
-  return profile && profile->get_int("survivalMode", 0) == 1;
+  return battle_mode(world) == BattleMode::Survival;
 }
 
 void FPSPlayer::awake() {
@@ -155,7 +149,7 @@ void FPSPlayer::play_sound(const zx::ClipRef& clip) const {
 
 void FPSPlayer::ApplyDamage(float damage, zx::Ref<zx::Object>, bool) {
   if (dead_ || hitPoints <= 0.f || !std::isfinite(damage) || damage <= 0.f) return;
-  if (team_deathmatch()) {
+  if (team_deathmatch(world())) {
     find_links();
     if (LoadOutHandlerScript && !LoadOutHandlerScript->PlayerCanGetDamage) return;
   }

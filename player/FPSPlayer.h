@@ -71,7 +71,7 @@ class FPSPlayer : public zx::Component {
   bool dead() const { return dead_; }
   // Survival deaths are never lost: they put the robot back on a spawning point.
   static bool survival_battle(const zx::World& world);
-  static bool team_deathmatch();
+  static bool team_deathmatch(const zx::World& world);
 
  private:
   void find_links();

@@ -81,7 +81,7 @@ TEST_F(PlayerCore, DamageIsHalvedShownOnTheBarAndIgnoredWhenNothingCanBeHurt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    GameManager::ModeNum = c.mode;
+    reopen_as(c.mode);
     handler->PlayerCanGetDamage = c.can_get_damage;
     player().hitPoints = c.hp;
     bar.set_fill_amount(kUntouched);
@@ -164,7 +164,7 @@ TEST_F(PlayerCore, DeathOutsideSurvivalFailsTheBattleOncePerLife) {
     open({5, 1, -15}, [](ProfileStore& p) { p.set_int("survivalMode", 1); });
     // Team deathmatch wins over a survival flag left in the Profile.
     if (mode == 0) profile().set_int("survivalMode", 0);
-    GameManager::ModeNum = mode;
+    reopen_as(mode);
     ASSERT_TRUE(settle());
     Object* die_cam = player_obj().find_child("CameraRig/DieCam");
     ASSERT_NE(die_cam, nullptr);

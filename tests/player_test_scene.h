@@ -15,6 +15,7 @@
 #include "app/registration.h"
 #include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
+#include "battle/battle_mode.h"
 #include "battle/game_starter.h"
 #include "enemies/EnemyWaveSystem.h"
 #include "platform/core/world.h"
@@ -98,6 +99,11 @@ class PlayerScene : public ::testing::Test {
     ASSERT_NE(p, nullptr);
     player_obj_ = p->ref();
     step();
+  }
+  // The battle mode is decided when a battle opens; this decides it again, as a new battle would.
+  void reopen_as(int mode_num) {
+    GameManager::ModeNum = mode_num;
+    gm_->battle_mode = decide_battle_mode(world());
   }
   void step(int frames = 1) {
     for (int i = 0; i < frames; ++i) engine_->step();
