@@ -77,7 +77,8 @@ TEST_F(SceneFiles, TemplatesNestAndResolvePathsFromTheirRoot) {
   journal().clear();
   Object* copy = world.scenes().instantiate(TemplateRef{"unit"}, {0, 0, 9}, glm::quat(1, 0, 0, 0));
   ASSERT_NE(copy, nullptr);
-  EXPECT_THAT(journal(), ElementsAre("Unit.u:awake", "Unit.u:enable", "Gun.g:awake", "Gun.g:enable"));
+  EXPECT_THAT(journal(),
+              ElementsAre("Unit.u:awake", "Unit.u:enable", "Gun.g:awake", "Gun.g:enable"));
   EXPECT_EQ(copy->get_component<Recorder>()->target->path(), "Unit/Gun");
   EXPECT_EQ(copy->transform().position(), glm::vec3(0, 0, 9));
   EXPECT_NE(world.scenes().instantiate(TemplateRef{"bullet"}), nullptr);  // the scene's own
@@ -85,9 +86,35 @@ TEST_F(SceneFiles, TemplatesNestAndResolvePathsFromTheirRoot) {
   EXPECT_TRUE(world.log().contains("scenes/s.json: missing template 'nothing'"));
 }
 
+TEST_F(SceneFiles, AnInstanceSetsFieldsOfItsTemplateWithPathsOfThePlacingScene) {
+  content.write("templates/unit.json", R"({"name": "Unit", "components": [
+      {"type": "Recorder", "label": "u", "value": 1}],
+      "children": [{"name": "Gun", "components": [{"type": "Recorder", "label": "g"}]}]})");
+  content.write("scenes/s.json", R"({"objects": [
+      {"name": "Lamp"},
+      {"template": "unit", "name": "First",
+       "set": {".": {"Recorder": {"value": 7}}, "Gun": {"Recorder": {"target": "Lamp", "enabled": false}}}}]})");
+  ASSERT_TRUE(world.scenes().load_now("s"));
+  EXPECT_THAT(world.log().lines(), IsEmpty());
+  EXPECT_EQ(world.find("First")->get_component<Recorder>()->value, 7);
+  auto* gun = world.find("First/Gun")->get_component<Recorder>();
+  EXPECT_EQ(gun->target.get(), world.find("Lamp"));
+  EXPECT_FALSE(gun->enabled());
+
+  // A path or a component the template does not have is refused with where it was.
+  content.write("scenes/bad.json", R"({"objects": [{"template": "unit",
+       "set": {"Barrel": {"Recorder": {}}, "Gun": {"Quiet": {}}}}]})");
+  EXPECT_THAT(
+      problems(),
+      ::testing::IsSupersetOf(
+          {"scenes/bad.json: objects[0]/set/Barrel: no such object in the template",
+           "scenes/bad.json: objects[0]/set/Gun/Quiet: the object has no component 'Quiet'"}));
+}
+
 TEST_F(SceneFiles, BackgroundLoadHoldsAtExactlyPointNineUntilAllowed) {
   content.write("scenes/a.json", R"({"objects": [{"name": "InA"}]})");
-  content.write("scenes/b.json", R"({"objects": [{"name": "InB", "components": [{"type": "Recorder"}]}]})");
+  content.write("scenes/b.json",
+                R"({"objects": [{"name": "InB", "components": [{"type": "Recorder"}]}]})");
   ASSERT_TRUE(world.scenes().load_now("a"));
   auto op = world.scenes().load_async("b");
   ASSERT_NE(op, nullptr);
@@ -113,7 +140,8 @@ TEST_F(SceneFiles, BackgroundLoadHoldsAtExactlyPointNineUntilAllowed) {
 
 TEST_F(SceneFiles, ContentCheckNamesFilePathAndProblem) {
   content.write("clips/shot.wav", "RIFF");
-  content.write("scenes/good.json", R"({"objects": [{"name": "A", "components": [{"type": "Recorder"}]}]})");
+  content.write("scenes/good.json",
+                R"({"objects": [{"name": "A", "components": [{"type": "Recorder"}]}]})");
   content.write("scenes/syntax.json", R"({"objects": [ {"name": "A",, } ]})");
   content.write("scenes/bad.json", R"({"objects": [
     {"name": "A", "components": [
@@ -121,18 +149,21 @@ TEST_F(SceneFiles, ContentCheckNamesFilePathAndProblem) {
       {"type": "Mystery"}]},
     {"template": "ghost"},
     {"name": "B", "layer": 40, "wings": true}]})");
-  content.write("templates/broken.json", R"({"name": "T", "components": [{"type": "Recorder", "buddy": "Gone"}]})");
-  EXPECT_THAT(problems(), ElementsAre(
-      "scenes/bad.json: objects/A/components/Recorder/colour: unknown field of Recorder",
-      "scenes/bad.json: objects/A/components/Recorder/numbers[1]: expected an int, found \"x\"",
-      "scenes/bad.json: objects/A/components/Recorder/value: expected an int, found \"seven\"",
-      "scenes/bad.json: objects/A/components/Mystery: unknown component 'Mystery'",
-      "scenes/bad.json: objects[1]: missing template 'ghost'",
-      "scenes/bad.json: objects/B/layer: expected a layer 0..31, found 40",
-      "scenes/bad.json: objects/B/wings: unknown key",
-      "scenes/bad.json: objects/A/components/Recorder/target: dangling reference 'Nowhere'",
-      ::testing::StartsWith("scenes/syntax.json: syntax: "),
-      "templates/broken.json: components/Recorder/buddy: dangling reference 'Gone'"));
+  content.write("templates/broken.json",
+                R"({"name": "T", "components": [{"type": "Recorder", "buddy": "Gone"}]})");
+  EXPECT_THAT(
+      problems(),
+      ElementsAre(
+          "scenes/bad.json: objects/A/components/Recorder/colour: unknown field of Recorder",
+          "scenes/bad.json: objects/A/components/Recorder/numbers[1]: expected an int, found \"x\"",
+          "scenes/bad.json: objects/A/components/Recorder/value: expected an int, found \"seven\"",
+          "scenes/bad.json: objects/A/components/Mystery: unknown component 'Mystery'",
+          "scenes/bad.json: objects[1]: missing template 'ghost'",
+          "scenes/bad.json: objects/B/layer: expected a layer 0..31, found 40",
+          "scenes/bad.json: objects/B/wings: unknown key",
+          "scenes/bad.json: objects/A/components/Recorder/target: dangling reference 'Nowhere'",
+          ::testing::StartsWith("scenes/syntax.json: syntax: "),
+          "templates/broken.json: components/Recorder/buddy: dangling reference 'Gone'"));
   // A broken scene still loads what it can; its problems go to the log.
   ASSERT_TRUE(world.scenes().load_now("bad"));
   EXPECT_TRUE(world.log().contains("scenes/bad.json: objects/B/wings: unknown key"));
@@ -143,7 +174,8 @@ TEST_F(SceneFiles, ContentCheckNamesFilePathAndProblem) {
 
 TEST_F(SceneFiles, ContentNamesCannotLeaveTheContentFolder) {
   content.write("scenes/s.json", R"({"objects": [{"template": "../../etc/passwd"}]})");
-  EXPECT_THAT(problems(), ElementsAre("scenes/s.json: objects[0]: missing template '../../etc/passwd'"));
+  EXPECT_THAT(problems(),
+              ElementsAre("scenes/s.json: objects[0]: missing template '../../etc/passwd'"));
   EXPECT_FALSE(world.scenes().load("../s"));
 }
 

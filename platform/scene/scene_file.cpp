@@ -86,8 +86,8 @@ void SceneBuilder::resolve(const std::string& path, std::function<std::string(Ob
   pending_.push_back(std::move(p));
 }
 
-void SceneBuilder::asset(std::string_view kind, std::string_view folder,
-                         std::string_view extension, const std::string& name) {
+void SceneBuilder::asset(std::string_view kind, std::string_view folder, std::string_view extension,
+                         const std::string& name) {
   if (!is_safe_content_name(name)) {
     error(std::string("bad ") + std::string(kind) + " name '" + name + "'");
     return;
@@ -188,6 +188,7 @@ Object* SceneBuilder::build_instance(const Json& j, Transform* parent) {
     build_all(j["children"], &root->transform());
     pop();
   }
+  if (j.contains("set")) apply_overrides(j["set"], *root);
   return root;
 }
 
@@ -223,7 +224,7 @@ void SceneBuilder::apply_common(const Json& j, Object& o) {
     } else if (k == "scale") {
       glm::vec3 s;
       if (detail::read_floats(v, &s[0], 3, *this, "scale")) o.transform().set_local_scale(s);
-    } else if (k != "components" && k != "children" && k != "template") {
+    } else if (k != "components" && k != "children" && k != "template" && k != "set") {
       error("unknown key");
     }
     pop();
@@ -253,33 +254,73 @@ void SceneBuilder::build_components(const Json& list, Object& o) {
       continue;
     }
     Component* comp = o.add_component(*type);
-    auto read_fields = [&](const Json& fields, bool top) {
-      for (auto it = fields.begin(); it != fields.end(); ++it) {
-        const std::string& k = it.key();
-        if (top && (k == "type" || k == "fields")) continue;
-        push(k);
-        if (top && k == "enabled") {
-          if (it.value().is_boolean())
-            comp->set_enabled(it.value().get<bool>());
-          else
-            error(detail::type_error("a bool", it.value()));
-        } else if (const FieldDesc* f = type->find_field(k)) {
-          type->read_field(*comp, *f, it.value(), *this);
-        } else {
-          error("unknown field of " + type->name);
-        }
+    read_fields(*comp, c);
+    pop();
+  }
+  pop();
+}
+
+void SceneBuilder::read_fields(Component& comp, const Json& entry) {
+  const ComponentType& type = comp.type();
+  auto read = [&](const Json& fields, bool top) {
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+      const std::string& k = it.key();
+      if (top && (k == "type" || k == "fields")) continue;
+      push(k);
+      if (top && k == "enabled") {
+        if (it.value().is_boolean())
+          comp.set_enabled(it.value().get<bool>());
+        else
+          error(detail::type_error("a bool", it.value()));
+      } else if (const FieldDesc* f = type.find_field(k)) {
+        type.read_field(comp, *f, it.value(), *this);
+      } else {
+        error("unknown field of " + type.name);
+      }
+      pop();
+    }
+  };
+  read(entry, true);
+  // "fields" holds fields whose names are taken by the entry's own keys ("type", "enabled").
+  if (entry.contains("fields")) {
+    push("fields");
+    if (entry["fields"].is_object())
+      read(entry["fields"], false);
+    else
+      error(detail::type_error("an object of fields", entry["fields"]));
+    pop();
+  }
+}
+
+// "set": {"child/path": {"Component": {fields}}} on an instance sets fields of the template's
+// components from the file that places it, so references may point outside the template.
+void SceneBuilder::apply_overrides(const Json& set, Object& root) {
+  push("set");
+  if (!set.is_object()) {
+    error(detail::type_error("an object of child paths", set));
+    pop();
+    return;
+  }
+  for (auto it = set.begin(); it != set.end(); ++it) {
+    push(it.key());
+    Object* target = it.key() == "." ? &root : root.find_child(it.key());
+    if (!target) {
+      error("no such object in the template");
+    } else if (!it.value().is_object()) {
+      error(detail::type_error("an object of components", it.value()));
+    } else {
+      for (auto c = it.value().begin(); c != it.value().end(); ++c) {
+        push(c.key());
+        const ComponentType* type = registry().find(c.key());
+        Component* comp = type ? target->get_component(*type) : nullptr;
+        if (!comp)
+          error("the object has no component '" + c.key() + "'");
+        else if (!c.value().is_object())
+          error(detail::type_error("an object of fields", c.value()));
+        else
+          read_fields(*comp, c.value());
         pop();
       }
-    };
-    read_fields(c, true);
-    // "fields" holds fields whose names are taken by the entry's own keys ("type", "enabled").
-    if (c.contains("fields")) {
-      push("fields");
-      if (c["fields"].is_object())
-        read_fields(c["fields"], false);
-      else
-        error(detail::type_error("an object of fields", c["fields"]));
-      pop();
     }
     pop();
   }

@@ -50,7 +50,10 @@ class TemplateSource {
 //                "components": [{"type": "Name", "enabled": true, <fields>}],
 //                "children": [<objects>]}
 // An instance:  {"template": "name", <any of name, tag, layer, active, position, rotation,
-//                scale>, "children": [<extra objects>]}
+//                scale>, "children": [<extra objects>],
+//                "set": {"child/path" or ".": {"Component": {<fields>}}}}
+//               "set" changes fields of the template's components; its references are
+//               paths of the placing file, so they may point outside the template.
 class SceneBuilder : public FieldReader {
  public:
   SceneBuilder(World& world, const TemplateSource& templates, std::string file_label);
@@ -89,6 +92,8 @@ class SceneBuilder : public FieldReader {
   Object* build_instance(const Json& j, Transform* parent);
   void apply_common(const Json& j, Object& o);
   void build_components(const Json& list, Object& o);
+  void read_fields(Component& comp, const Json& entry);
+  void apply_overrides(const Json& set, Object& root);
   Object* lookup(const Pending& p) const;
   std::string where() const;
 
