@@ -170,7 +170,9 @@ void GameManager::end_battle(bool won) {
   if (gui) gui->game_is_ended(won);
 }
 
-void GameManager::CallGameWon() { end_battle(true); }
+void GameManager::CallGameWon() {
+  end_battle(true);
+}
 
 void GameManager::CallGameWon_AfterTime(float t) {
   for (auto& o : OnEndObjDisable)
@@ -201,7 +203,9 @@ void GameManager::CallGameFail() {
   start_replay();
 }
 
-float GameManager::replay_frames() const { return std::max(frames, 1.f); }
+float GameManager::replay_frames() const {
+  return std::max(frames, 1.f);
+}
 
 // A random attacker that can be filmed; with none attacking, the nearest living soldier
 // with a replay point.
@@ -213,8 +217,7 @@ zx::Object* GameManager::replay_subject() const {
     return attackers[static_cast<size_t>(
         world().random().range(0, static_cast<int>(attackers.size())))];
   if (!WaveSystem) return nullptr;
-  const glm::vec3 from =
-      MyPlayer ? MyPlayer->transform().position() : transform().position();
+  const glm::vec3 from = MyPlayer ? MyPlayer->transform().position() : transform().position();
   zx::Object* nearest = nullptr;
   float best = std::numeric_limits<float>::max();
   for (const auto& e : WaveSystem->EnemySpawned) {
@@ -285,7 +288,9 @@ void GameManager::end_replay() {
   if (starter) starter->start_routine(starter->RespawPlayer());
 }
 
-void GameManager::player_dead() { call_game_end(false); }
+void GameManager::player_dead() {
+  call_game_end(false);
+}
 
 void GameManager::game_lost_called() {
   game_end_bool = true;
@@ -310,4 +315,6 @@ void GameManager::call_game_end(bool won) {
     voice->send_message(is_game_status ? "play_mission_accomplished" : "play_generic_mission_fail");
 }
 
-void GameManager::send_msg_for_game_end() { object().send_message("game_is_ended", is_game_status); }
+void GameManager::send_msg_for_game_end() {
+  object().send_message("game_is_ended", is_game_status);
+}

@@ -110,10 +110,9 @@ void game_starter::create_robot() {
   }
   const int last = static_cast<int>(ThirPersonCharacters.size()) - 1;
   if (index < 0 || index > last) {
-    world().log().once(zx::LogLevel::Warning,
-                       "ThirPersonCharacters " + std::to_string(index) +
-                           " is not a robot of this scene; using " +
-                           std::to_string(std::clamp(index, 0, last)));
+    world().log().once(zx::LogLevel::Warning, "ThirPersonCharacters " + std::to_string(index) +
+                                                  " is not a robot of this scene; using " +
+                                                  std::to_string(std::clamp(index, 0, last)));
     index = std::clamp(index, 0, last);
   }
   const zx::TemplateRef& tpl = ThirPersonCharacters[static_cast<size_t>(index)];
@@ -136,8 +135,8 @@ void game_starter::choose_environment() {
   chosen_environment_ = a;
   set_active(Environments[static_cast<size_t>(a)], true);
   if (static_cast<size_t>(a) >= EnvironmentsSPawningpoints.size()) {
-    world().log().once(zx::LogLevel::Warning, "environment " + std::to_string(a) +
-                                                  " has no spawning points");
+    world().log().once(zx::LogLevel::Warning,
+                       "environment " + std::to_string(a) + " has no spawning points");
     return;
   }
   const Env& env = EnvironmentsSPawningpoints[static_cast<size_t>(a)];
@@ -180,7 +179,7 @@ void game_starter::place_player() {
 void game_starter::spawn_companion(const zx::Object& point) {
   if (PlayersTdm.empty() || !world().has_scenes()) return;
   zx::Object* companion = world().scenes().instantiate(PlayersTdm, point.transform().position(),
-                                                      point.transform().rotation());
+                                                       point.transform().rotation());
   // Its death reaches CompanionDiedTdm through the spawner it reports to.
   if (companion && WaveSystem)
     if (auto* health = companion->get_component<CharacterDamage>())
@@ -247,9 +246,8 @@ void game_starter::send_to_main_camera(std::string_view message, const zx::Arg& 
 }
 
 void game_starter::WeaponSitched() {
-  for (const auto* o :
-       {&FireButton, &JoyStick, &WeaponSwitchButton, &PauseButton, &ZoomButton, &JumpButton,
-        &CrouchButton})
+  for (const auto* o : {&FireButton, &JoyStick, &WeaponSwitchButton, &PauseButton, &ZoomButton,
+                        &JumpButton, &CrouchButton})
     set_active(*o, true);
   set_active(TutorialMian, false);
 }
@@ -289,7 +287,7 @@ zx::Routine game_starter::RespawPlayer() {
   }
 
   co_await zx::wait_seconds(kRespawnDelay);
-
+  if (GameManager::battle_ended()) co_return;
 
   const auto& points = tdm ? SpawningPointsPlayersTdm : SpawningPoints;
   if (!points.empty()) {

@@ -180,7 +180,11 @@ zx::Object* EnemyWaveSystem::spawn_at(const zx::TemplateRef& tpl, const zx::Obje
   if (tpl.empty()) return nullptr;
   zx::Object* soldier = world().scenes().instantiate(tpl, point.transform().position(),
                                                      glm::quat(1.f, 0.f, 0.f, 0.f));
-  if (soldier) EnemySpawned.push_back(soldier->ref());
+  if (!soldier) return nullptr;
+  EnemySpawned.push_back(soldier->ref());
+  // Its death is counted here.
+  for (CharacterDamage* health : soldier->get_components_in_children<CharacterDamage>(true))
+    health->WaveSystemScript = zx::ref_to(*this);
   return soldier;
 }
 

@@ -139,6 +139,9 @@ TEST_F(WaveSystem, CampaignWavesComeAroundThePlayerAndTheLastEndsInVictory) {
   for (float x : xs()) EXPECT_TRUE(x == 10.f || x == 15.f || x == 20.f) << x;
   EXPECT_EQ(waves_->TotalEnemiesSpawned, 2);
   EXPECT_EQ(waves_->WaveSpawned, 1);
+  for (auto* s : soldiers())
+    EXPECT_EQ(s->get_component<CharacterDamage>()->WaveSystemScript.get(), waves_)
+        << "its death is counted here";
   for (auto* s : soldiers()) EXPECT_FALSE(s->get_component<AI>()->IsAllowToAttack);
 
   // The next wave comes around where the player is now: only 30 lies 8..25 from 50.
