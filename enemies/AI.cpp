@@ -146,5 +146,7 @@ void AI::describe(zx::Describe<AI>& d) {
       .field("searchMask", &AI::searchMask)
       .field("AmAttacking", &AI::AmAttacking)
       .field("IsAllowToAttack", &AI::IsAllowToAttack)
-      .field("isenemyfound", &AI::isenemyfound);
+      .field("isenemyfound", &AI::isenemyfound)
+      .op("CommandNPC", &AI::CommandNPC)
+      .op("ChangeFaction", &AI::ChangeFaction);
 }

@@ -124,8 +124,8 @@ void AI::find_player() {
     if (w) FPSWalker = zx::ref_to(*w);
   }
   if (!PlayerWeaponsComponent) {
-    PlayerWeapons* weapons = control ? control->object().get_component_in_children<PlayerWeapons>()
-                                     : nullptr;
+    PlayerWeapons* weapons =
+        control ? control->object().get_component_in_children<PlayerWeapons>() : nullptr;
     if (!weapons) weapons = player->get_component_in_children<PlayerWeapons>();
     if (weapons) PlayerWeaponsComponent = zx::ref_to(*weapons);
   }
@@ -149,19 +149,9 @@ void AI::LeaveBattle() {
   // a soldier that never fought; no kill is counted for it.
   if (NPCRegistryComponent) NPCRegistryComponent->UnregisterNPC(zx::ref_to(*this));
   if (spawned && NPCSpawnerComponent) NPCSpawnerComponent->UnregisterSpawnedNPC(zx::ref_to(*this));
-  EnemyWaveSystem* waves = EnemyWaveSystem::instance.get();
-  const bool of_wave =
-      waves && std::any_of(waves->EnemySpawned.begin(), waves->EnemySpawned.end(),
-                           [&](const zx::Ref<zx::Object>& o) { return o.get() == &object(); });
+  if (EnemyWaveSystem* waves = EnemyWaveSystem::instance.get())
+    waves->EnemyLeftBattle(object(), IsSniper);
   world().destroy(object());
-  if (!of_wave) return;
-  std::erase_if(waves->EnemySpawned,
-                [&](const zx::Ref<zx::Object>& o) { return !o || o.get() == &object(); });
-  waves->TotalEnemiesSpawned -= 1;
-  if (waves->TotalEnemiesSpawned > 0 || GameManager::battle_ended()) return;
-  // Team deathmatch keeps its numbers by replacing the dead, not by waves.
-  if (battle_mode(world()) != BattleMode::TeamDeathmatch)
-    waves->CheckDistanceAndSpawnEnemyNew(waves->Player);
 }
 
 // --- sight and hearing ---
@@ -273,8 +263,9 @@ void AI::CanSeeTarget() {
   if (auto* physics = world().service<zx::Physics>(); physics && targetDistance > kSameSpot)
     hits = physics->raycast_all(eye, targetDirection, targetDistance, searchMask);
   // Nearest first, whatever order the query hands back: a wall in front always blocks.
-  std::sort(hits.begin(), hits.end(),
-            [](const zx::RaycastHit& a, const zx::RaycastHit& b) { return a.distance < b.distance; });
+  std::sort(hits.begin(), hits.end(), [](const zx::RaycastHit& a, const zx::RaycastHit& b) {
+    return a.distance < b.distance;
+  });
   sightBlocked = false;
 
   const bool alerted = timeout > t || attackedTime + kAlertSeconds > t;
@@ -414,7 +405,8 @@ void AI::CommandNPC() {
   if (factionNum != 1 || !followOnUse) return;
   const float t = now();
   auto* audio = world().service<zx::Audio>();
-  const float joke_length = audio && jokeFx ? static_cast<float>(audio->clips().length(jokeFx)) : 0.f;
+  const float joke_length =
+      audio && jokeFx ? static_cast<float>(audio->clips().length(jokeFx)) : 0.f;
   const bool joke_over = !jokeFx || jokePlaying + joke_length < t;
 
   if (t - commandedTime > kQuickCommand) {

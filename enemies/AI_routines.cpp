@@ -194,9 +194,8 @@ zx::Routine AI::Patrol() {
       const bool follows = followPlayer && playerObj;
       const float patrol_speed = walkOnPatrol ? walkSpeed : runSpeed;
       if (!orderedMove) {
-        if (follows &&
-            glm::distance(transform().position(), playerObj->transform().position()) >
-                pickNextDestDist) {
+        if (follows && glm::distance(transform().position(), playerObj->transform().position()) >
+                           pickNextDestDist) {
           approach_player();
         } else if (follows) {
           halt();
@@ -379,8 +378,8 @@ zx::Routine AI::UpdateModelYaw() {
   for (;;) {
     if (zx::Object* model = objectWithAnims.get()) {
       const float goal = stepInterval > 0.f ? movingYaw : idleYaw;
-      yawAmt = zx::move_towards_angle(yawAmt, goal,
-                                      kYawDegreesPerSecond * world().time().delta_time());
+      yawAmt =
+          zx::move_towards_angle(yawAmt, goal, kYawDegreesPerSecond * world().time().delta_time());
       model->transform().set_local_rotation(zx::from_euler({0.f, yawAmt, 0.f}));
     }
     co_await zx::next_frame();

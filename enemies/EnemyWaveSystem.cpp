@@ -342,8 +342,7 @@ void EnemyWaveSystem::play_vocal(const zx::ClipRef& clip) {
 void EnemyWaveSystem::EnemyDiedNew(bool isSniperEnemy) {
   TotalEnemiesSpawned -= 1;
   GameManager::soldier_killed += 1;
-  const BattleMode mode = battle_mode(world());
-  if (mode == BattleMode::TeamDeathmatch) {
+  if (battle_mode(world()) == BattleMode::TeamDeathmatch) {
     play_vocal(DeadSound);
     if (InGameGUI* hud = gui()) hud->UpdateDeathCounts();
     if (GameManager::soldier_killed == 1) play_vocal(FirstPoint);
@@ -351,10 +350,26 @@ void EnemyWaveSystem::EnemyDiedNew(bool isSniperEnemy) {
       if (GameManager* gm = manager()) gm->CallGameWon();
       return;
     }
-    if (!battle_over()) spawn_tdm_replacement(isSniperEnemy);
+  }
+  carry_on(isSniperEnemy);
+}
+
+void EnemyWaveSystem::EnemyLeftBattle(zx::Object& soldier, bool isSniperEnemy) {
+  const auto before = EnemySpawned.size();
+  std::erase_if(EnemySpawned, [&](const zx::Ref<zx::Object>& o) { return o.get() == &soldier; });
+  if (EnemySpawned.size() == before) return;
+  TotalEnemiesSpawned -= 1;
+  carry_on(isSniperEnemy);
+}
+
+void EnemyWaveSystem::carry_on(bool isSniperEnemy) {
+  if (battle_over()) return;
+  const BattleMode mode = battle_mode(world());
+  if (mode == BattleMode::TeamDeathmatch) {
+    spawn_tdm_replacement(isSniperEnemy);
     return;
   }
-  if (TotalEnemiesSpawned > 0 || battle_over()) return;
+  if (TotalEnemiesSpawned > 0) return;
   if (mode == BattleMode::Survival) {
     refill_survival();
   } else if (WaveSpawned >= wave_count()) {

@@ -68,6 +68,9 @@ class EnemyWaveSystem : public zx::Component {
   // Called by the soldier kit at each counted death and each air-strike kill, and by the
   // sights the first time the player zooms. Virtual so tests can record the calls.
   virtual void EnemyDiedNew(bool isSniperEnemy);
+  // A soldier of this system left the battle without a fight: it no longer holds its wave
+  // back, and no kill is counted.
+  void EnemyLeftBattle(zx::Object& soldier, bool isSniperEnemy);
   virtual void ExplosionEffect(glm::vec3 position);
   virtual void ScopePressed();
 
@@ -93,6 +96,8 @@ class EnemyWaveSystem : public zx::Component {
   const zx::TemplateRef* random_enemy();
   void spawn_tdm_replacement(bool sniper);
   void refill_survival();
+  // After a soldier is gone: replace it, refill, or go on to the next wave or the victory.
+  void carry_on(bool isSniperEnemy);
   void play_vocal(const zx::ClipRef& clip);
 
   bool warned_level_ = false;

@@ -12,7 +12,7 @@
 namespace soldier_test {
 namespace {
 
-class Perception : public SoldierScene {
+class SoldierPerception : public SoldierScene {
  protected:
   float now() { return static_cast<float>(world().time().time()); }
 
@@ -35,7 +35,7 @@ class Perception : public SoldierScene {
 constexpr glm::vec3 kLaneSoldier{-15.f, 0.f, -25.f};
 constexpr float kFacingEast = 90.f;
 
-TEST_F(Perception, SightByRangeAngleAlertAndTime) {
+TEST_F(SoldierPerception, SightByRangeAngleAlertAndTime) {
   struct Case {
     std::string name;
     float dx;  // player along the lane; negative is behind the soldier
@@ -79,7 +79,7 @@ TEST_F(Perception, SightByRangeAngleAlertAndTime) {
   }
 }
 
-TEST_F(Perception, AWallBlocksTheViewAndTheGapDoesNot) {
+TEST_F(SoldierPerception, AWallBlocksTheViewAndTheGapDoesNot) {
   // The inner wall at z = 5 stands everywhere but between x = -3 and 3.
   struct Case {
     float x;
@@ -100,7 +100,7 @@ TEST_F(Perception, AWallBlocksTheViewAndTheGapDoesNot) {
   }
 }
 
-TEST_F(Perception, ShotsAreHeardByRangeSilencerAndTime) {
+TEST_F(SoldierPerception, ShotsAreHeardByRangeSilencerAndTime) {
   struct Case {
     std::string name;
     float distance;
@@ -131,12 +131,14 @@ TEST_F(Perception, ShotsAreHeardByRangeSilencerAndTime) {
     ai.CanSeeTarget();
     EXPECT_EQ(ai.heardPlayer, c.heard);
     EXPECT_EQ(ai.target == player.object().ref(), c.heard);
-    if (c.heard) EXPECT_FLOAT_EQ(ai.timeout, now() + 6.f);
+    if (c.heard) {
+      EXPECT_FLOAT_EQ(ai.timeout, now() + 6.f);
+    }
     EXPECT_FALSE(ai.targetVisible);
   }
 }
 
-TEST_F(Perception, AHeardShotKeepsTheSoldierAlertedForSixSeconds) {
+TEST_F(SoldierPerception, AHeardShotKeepsTheSoldierAlertedForSixSeconds) {
   FPSPlayer& player = make_player({20.f, 0.f, 12.f});
   AI& ai = spawn("soldier", {20.f, 0.f, -5.f});
   step(90);
@@ -155,7 +157,7 @@ TEST_F(Perception, AHeardShotKeepsTheSoldierAlertedForSixSeconds) {
       << "it went looking";
 }
 
-TEST_F(Perception, CrouchAndProneHideThePlayerFromTheIdleSearch) {
+TEST_F(SoldierPerception, CrouchAndProneHideThePlayerFromTheIdleSearch) {
   // Range 30, sneak factor 0.4: a crouching player counts within 12, a prone one within 9.
   struct Case {
     std::string name;
@@ -165,10 +167,8 @@ TEST_F(Perception, CrouchAndProneHideThePlayerFromTheIdleSearch) {
     bool targeted;
   };
   const Case cases[] = {
-      {"standing at 20", 20.f, false, false, true},
-      {"crouching at 11", 11.f, true, false, true},
-      {"crouching at 13", 13.f, true, false, false},
-      {"prone at 8.5", 8.5f, false, true, true},
+      {"standing at 20", 20.f, false, false, true},  {"crouching at 11", 11.f, true, false, true},
+      {"crouching at 13", 13.f, true, false, false}, {"prone at 8.5", 8.5f, false, true, true},
       {"prone at 10", 10.f, false, true, false},
   };
   // Behind the soldier, so sight alone never finds him.
@@ -189,7 +189,7 @@ TEST_F(Perception, CrouchAndProneHideThePlayerFromTheIdleSearch) {
   }
 }
 
-TEST_F(Perception, AFriendDoesNotTrackThePlayerAndHisBodyBlocksItsView) {
+TEST_F(SoldierPerception, AFriendDoesNotTrackThePlayerAndHisBodyBlocksItsView) {
   // A companion behind the player, an enemy beyond him on the same line.
   FPSPlayer& player = make_player(kLaneSoldier + glm::vec3(5.f, 0.f, 0.f));
   AI& enemy = still_soldier(kLaneSoldier + glm::vec3(10.f, 0.f, 0.f), -kFacingEast);
