@@ -9,6 +9,7 @@
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
 #include "platform/scene/scene_manager.h"
 #include "player/CrossHairScale.h"
 #include "player/FPSPlayer.h"
@@ -137,14 +138,20 @@ zx::Ref<zx::Object> WeaponBehavior::Attacker() const {
   return player_object_for(object());
 }
 
+// Shots go where the crosshair is: along the view of the camera that carries the weapons,
+// else along the weapon manager's (or the weapon's own) forward.
+const zx::Transform& WeaponBehavior::View() const {
+  if (auto* cam = object().get_component_in_parent<zx::Camera>(true)) return cam->transform();
+  if (PlayerWeapons* m = manager()) return m->transform();
+  return transform();
+}
+
 glm::vec3 WeaponBehavior::AimOrigin() const {
-  PlayerWeapons* m = manager();
-  return (m ? m->transform() : transform()).position();
+  return View().position();
 }
 
 glm::vec3 WeaponBehavior::AimDirection() const {
-  PlayerWeapons* m = manager();
-  const zx::Transform& view = m ? m->transform() : transform();
+  const zx::Transform& view = View();
   const glm::quat kick = glm::angleAxis(glm::radians(recoilY), view.up()) *
                          glm::angleAxis(glm::radians(-recoilX), view.right());
   return glm::normalize(kick * view.forward());
@@ -225,9 +232,10 @@ bool WeaponBehavior::TryShoot(bool ignore_ready) {
                    : !CanFire())
     return false;
   const double now = world().time().time();
-  // Holding the trigger keeps an even rate whatever the frame time; after a pause the count
-  // starts afresh.
-  nextFireAt_ = nextFireAt_ + fireRate > now ? nextFireAt_ + fireRate : now + fireRate;
+  // Fire held without a break keeps an even rate whatever the frame time (the part of a frame
+  // a shot came late is carried over); after any pause the count starts afresh.
+  const bool held_on = now - nextFireAt_ <= world().time().delta_time() + 1e-6;
+  nextFireAt_ = (held_on ? nextFireAt_ : now) + fireRate;
   Shoot();
   return true;
 }

@@ -100,7 +100,7 @@ class WeaponBehavior : public zx::Component {
   bool UsesClip() const { return !IsMelee(); }
   bool CanFire() const;
   bool InHand() const;
-  // Where shots come from and go: the weapon manager's view, bent by the recoil.
+  // Where shots come from and go: the view that carries the weapons, bent by the recoil.
   glm::vec3 AimOrigin() const;
   glm::vec3 AimDirection() const;
 
@@ -113,6 +113,7 @@ class WeaponBehavior : public zx::Component {
   zx::Routine MeleeSwing();
   void ShotFeedback();
   void FinishReload();
+  const zx::Transform& View() const;
   float ViewBehindPlayer(glm::vec3 aim) const;
   zx::Object& Muzzle() const;
   zx::Ref<zx::Object> Attacker() const;

@@ -1,5 +1,7 @@
 #include "player/WeaponEffects.h"
 
+#include <cmath>
+
 #include "enemies/AzuObjectPool.h"
 #include "platform/core/world.h"
 #include "platform/physics/rigidbody.h"
@@ -43,8 +45,11 @@ void WeaponEffects::ImpactEffects(zx::Object& hitObject, glm::vec3 point, glm::v
 
 void WeaponEffects::BulletMarks(zx::Object& hitObject, glm::vec3 point, glm::vec3 normal) {
   if (hitObject.compare_tag("NoHitMark") || !AzuObjectPool::instance) return;
+  // A decal is flat in its x/z plane: its up goes along the surface normal.
+  const glm::vec3 along = std::abs(normal.y) < 0.99f ? zx::kUp : zx::kForward;
+  const glm::vec3 tangent = glm::cross(glm::cross(normal, along), normal);
   zx::Ref<zx::Object> mark = AzuObjectPool::instance->SpawnPooledObj(
-      bulletMarkPool, point + normal * markOffset, zx::look_rotation(normal, zx::kUp));
+      bulletMarkPool, point + normal * markOffset, zx::look_rotation(tangent, normal));
   // A mark on something that moves rides along with it; on the scenery it stays put, clear
   // of the scenery's scale.
   if (mark && hitObject.get_component_in_parent<zx::Rigidbody>())

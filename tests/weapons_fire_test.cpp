@@ -82,6 +82,18 @@ TEST_F(WeaponFire, ASemiAutomaticWeaponTakesOnePressPerShot) {
   input_->fireHold = true;
   step(1.f / 60);
   EXPECT_EQ(sniper.shotsFired, 2);
+
+  // Pulls after a pause keep a full fire interval between them, however they fall.
+  input_->fireHold = false;
+  step(1.5f * sniper.fireRate);
+  sniper.Fire();
+  EXPECT_EQ(sniper.shotsFired, 3);
+  step(0.6f * sniper.fireRate);
+  sniper.Fire();
+  EXPECT_EQ(sniper.shotsFired, 3);
+  step(0.5f * sniper.fireRate);
+  sniper.Fire();
+  EXPECT_EQ(sniper.shotsFired, 4);
 }
 
 TEST_F(WeaponFire, ReloadLoadsWhatTheClipLacksAsFarAsTheAmmoGoes) {
@@ -231,10 +243,11 @@ TEST_F(WeaponFire, ScenerysGetsAnImpactAndAPooledMarkUnlessTaggedNoHitMark) {
   step(1.f / 60);
   EXPECT_EQ(count_named("Impact"), 1u);
   EXPECT_EQ(marks_out(), 1);
-  bool on_wall = false;
-  for (auto& m : pool->objRegistry[0].objects)
-    if (m && m->active_self()) on_wall = std::abs(m->transform().position().z - 1.5f) < 0.05f;
-  EXPECT_TRUE(on_wall);
+  for (auto& m : pool->objRegistry[0].objects) {
+    if (!m || !m->active_self()) continue;
+    EXPECT_NEAR(m->transform().position().z, 1.5f, 0.05f);  // on the wall's near face
+    EXPECT_NEAR(m->transform().up().z, -1.f, 1e-3f);        // lying flat on it
+  }
 
   wall.set_tag("NoHitMark");
   step(rifle.fireRate);

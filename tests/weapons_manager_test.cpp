@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "player/FPSRigidBodyWalker.h"
 #include "player/GrenadeProjectile.h"
 #include "tests/weapons_fixture.h"
 
@@ -181,6 +182,38 @@ TEST_F(WeaponManager, AnOffhandGrenadeLeavesTheWeaponInHandAndComesBack) {
   EXPECT_FALSE(weapons_->offhandThrowActive);
   EXPECT_FALSE(weapons_->weaponOrder[kGrenade]->active_self());
   EXPECT_TRUE(rifle.CanFire());
+}
+
+TEST_F(WeaponManager, OnTheRealPlayerTheWeaponInHandIsPublishedAndSetsTheWalkSpeed) {
+  Object* body =
+      world().scenes().instantiate(TemplateRef{"player"}, {0.f, 1.f, 0.f}, glm::quat(1, 0, 0, 0));
+  ASSERT_NE(body, nullptr);
+  // The player template carries the weapon object under its weapon holder.
+  if (!body->get_component_in_children<PlayerWeapons>(true)) {
+    Object* holder = body->find_child("CameraRig/Main Camera/Weapon Holder");
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(world().scenes().instantiate(TemplateRef{"player_weapons"}, &holder->transform()),
+              nullptr);
+  }
+  weapons_ = body->get_component_in_children<PlayerWeapons>(true);
+  FPSPlayer* core = body->get_component<FPSPlayer>();
+  FPSRigidBodyWalker* walker = body->get_component<FPSRigidBodyWalker>();
+  ASSERT_TRUE(weapons_ && core && walker);
+  step(1.f);
+
+  auto expected_speed = [&](const WeaponBehavior& w) {
+    return GameManager::PlayerSpeed * profile().get_float("PlayerSen", 0.5f) *
+           (1.f - w.MyWeight / 100.f);
+  };
+  EXPECT_EQ(core->WeaponBehaviorComponent.get(), weapons_->CurrentWeaponBehaviorComponent.get());
+  EXPECT_FLOAT_EQ(walker->walkSpeed, expected_speed(*weapons_->CurrentWeaponBehaviorComponent));
+
+  weapons_->WeaponButtonPressed(2);
+  step(1.f);
+  WeaponBehavior& chosen = weapon(weapons_->WeaponOrderNumber[2]);
+  EXPECT_EQ(core->WeaponBehaviorComponent.get(), &chosen);
+  EXPECT_NE(chosen.MyWeight, weapon(weapons_->WeaponOrderNumber[0]).MyWeight);
+  EXPECT_FLOAT_EQ(walker->walkSpeed, expected_speed(chosen));
 }
 
 }  // namespace
