@@ -20,6 +20,7 @@
 
 class AI;
 class InputControl;
+class WeaponBehavior;
 
 namespace zx {
 
@@ -100,14 +101,17 @@ class Autoplay {
   InputControl* input() const;
   Object* player() const;
   bool view(glm::vec3& origin, glm::vec3& direction) const;
-  std::vector<Enemy> look_for_enemies(const glm::vec3& eye) const;
+  std::vector<Enemy> look_for_enemies(const glm::vec3& camera) const;
   bool sees(const glm::vec3& eye, const Enemy& enemy) const;
   void aim_at(InputControl& in, const glm::vec3& eye, const glm::vec3& forward,
               const glm::vec3& point, float& error_degrees);
   void handle_weapon(InputControl& in, bool aimed, bool threatened);
   void use_medical_kit();
+  WeaponBehavior* weapon_in_hand() const;
+  bool melee_in_hand() const;
   glm::vec3 choose_destination(const Enemy* target, const Enemy* seen, bool want_cover);
   std::optional<glm::vec3> find_cover(const glm::vec3& from, const glm::vec3& threat);
+  glm::vec3 on_mesh_below(const glm::vec3& point) const;
   glm::vec3 next_corner(const glm::vec3& from, const glm::vec3& to);
   void walk(InputControl& in, const glm::vec3& towards, bool strafe);
 
@@ -123,11 +127,20 @@ class Autoplay {
   bool coins_read_ = false;
   double battle_started_at_ = -1.0;
   double battle_ended_at_ = -1.0;
-  long long end_frames_ = 0;
+  bool outcome_won_ = false;
   std::optional<AutoplayReport> final_;
 
   // Fight memory.
+  struct GivenUp {
+    Ref<Object> enemy;
+    double until = 0.0;
+  };
   Ref<Object> target_;
+  double engaged_since_ = 0.0;
+  std::vector<GivenUp> given_up_;
+  Ref<Object> aimed_target_;
+  float aimed_yaw_ = 0.f;
+  float aimed_pitch_ = 0.f;
   std::vector<glm::vec3> path_;
   glm::vec3 path_goal_{0.f};
   double path_at_ = -100.0;
@@ -137,6 +150,8 @@ class Autoplay {
   double strafe_until_ = 0.0;
   glm::vec3 last_position_{0.f};
   double stuck_since_ = -1.0;
+  glm::vec3 detour_{0.f};
+  double detour_until_ = -1.0;
   double medic_at_ = -100.0;
   bool fired_last_ = false;
 };

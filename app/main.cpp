@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/autoplay.h"
 #include "app/desktop.h"
 #include "app/driver.h"
 #include "app/engine.h"
@@ -41,6 +42,9 @@ constexpr const char* kUsage =
     "  --scene NAME       start scene (default: startup if there is one, else demo)\n"
     "  --script FILE|-    run a driver script; - reads standard input\n"
     "  --frames N         run N frames (after the script, if any), then exit\n"
+    "  --autoplay         let the bot play one battle from the start, then print its report\n"
+    "  --mode MODE        the bot's battle: campaign, survival or tdm (default campaign)\n"
+    "  --level N          the bot's campaign level (default 1)\n"
     "  --check-content    check every content file and exit\n"
     "  --dev              developer mode (development builds only)\n"
     "  --verbose          echo log lines to standard error\n"
@@ -56,6 +60,8 @@ struct CommandLine {
   std::optional<std::string> script;  // "-": standard input
   std::optional<long long> frames;
   bool check_content = false;
+  bool autoplay = false;
+  zx::AutoplaySettings autoplay_settings;
   bool help = false;
   bool version = false;
 };
@@ -95,6 +101,12 @@ std::string parse(int argc, char** argv, CommandLine& cl) {
       error = flag(cl.headless);
     } else if (arg == "--check-content") {
       error = flag(cl.check_content);
+    } else if (arg == "--autoplay") {
+      error = flag(cl.autoplay);
+    } else if (arg == "--mode") {
+      if ((error = value(v)).empty()) error = zx::parse_autoplay_mode(v, cl.autoplay_settings);
+    } else if (arg == "--level") {
+      if ((error = value(v)).empty()) error = zx::parse_autoplay_level(v, cl.autoplay_settings);
     } else if (arg == "--dev") {
       error = flag(cl.engine.dev);
 #ifndef ZORVEX_DEV_BUILD
@@ -252,8 +264,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  cl.autoplay_settings.seed = cl.engine.seed;
+  if (cl.autoplay) zx::install_autoplay(engine.world(), engine.profile(), cl.autoplay_settings);
   if (cl.script) {
     zx::Driver driver(engine);
+    zx::add_autoplay_command(driver, cl.autoplay_settings);
     zx::add_service_commands(driver);
     if (desktop) desktop->add_commands(driver);
     int result = 0;
@@ -269,7 +284,9 @@ int main(int argc, char** argv) {
     }
     if (result != 0) return 1;
     // A headless script run ends with its frames; a window stays open until closed.
-    if (!desktop && !cl.frames) return 0;
+    if (!desktop && !cl.frames && !cl.autoplay) return 0;
   }
+  if (cl.autoplay && !desktop)
+    return zx::run_autoplay(engine, cl.frames, std::cout, [] { return g_stop != 0; });
   return play(engine, desktop.get(), cl);
 }

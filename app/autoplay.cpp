@@ -1,0 +1,781 @@
+#include "app/autoplay.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ostream>
+#include <sstream>
+
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include "app/driver.h"
+#include "app/engine.h"
+#include "battle/GameManager.h"
+#include "battle/InGameGUI.h"
+#include "enemies/AI.h"
+#include "enemies/CharacterDamage.h"
+#include "enemies/NPCRegistry.h"
+#include "menus/loading_text.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/transform.h"
+#include "platform/core/world.h"
+#include "platform/nav/nav_service.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/storage/profile_store.h"
+#include "platform/ui/button.h"
+#include "platform/ui/ui_events.h"
+#include "player/FPSPlayer.h"
+#include "player/InputControl.h"
+#include "player/PlayerWeapons.h"
+#include "player/SmoothMouseLook.h"
+#include "player/WeaponBehavior.h"
+
+namespace zx {
+
+namespace {
+
+constexpr const char* kMenuScene = "main_menu";
+constexpr const char* kBattleScene = "1";
+
+// The player's body and lean collider, and soldiers' body parts (content/physics layers).
+constexpr unsigned kPlayerLayers = (1u << 11) | (1u << 20);
+constexpr unsigned kSoldierLayers = 1u << 13;
+constexpr LayerMask all_but(unsigned layers) {
+  return LayerMask{~layers};
+}
+
+// Where a soldier's torso sits above its feet; the bot aims there.
+constexpr float kChestHeight = 1.25f;
+// A thumb cannot turn the view faster than this in one frame.
+constexpr float kMaxTurnPerFrame = 12.f;
+// Share of the remaining aim error asked for each frame: the look smooths what it is given,
+// and a larger share overshoots.
+constexpr float kAimGain = 0.25f;
+// Distances the bot fights at, metres.
+constexpr float kApproachBeyond = 16.f;
+constexpr float kBackOffWithin = 5.f;
+constexpr float kSightRange = 90.f;
+constexpr float kLowHealth = 0.4f;
+constexpr float kCoverHealth = 0.45f;
+// Seconds after which a target not yet killed is left alone, and for how long.
+constexpr double kGiveUpAfter = 20.0;
+constexpr double kGiveUpFor = 15.0;
+
+// The menu's real buttons, when the menu scene has them.
+constexpr const char* kMenuOps[] = {"play_btn_presssed", "ModeSelected", "Survival_Mode",
+                                    "level_btn_pressed"};
+
+// Frames the menu is given to show its buttons, and the results pages to appear.
+constexpr long long kMenuSettleFrames = 3;
+constexpr long long kMenuGiveUpFrames = 600;
+constexpr long long kResultsWaitFrames = 300;
+
+float horizontal_length(const glm::vec3& v) {
+  return std::sqrt(v.x * v.x + v.z * v.z);
+}
+
+float yaw_of(const glm::vec3& d) {
+  return glm::degrees(std::atan2(d.x, d.z));
+}
+
+float pitch_of(const glm::vec3& d) {
+  return glm::degrees(std::atan2(d.y, horizontal_length(d)));
+}
+
+bool is_part_of(const Object& part, const Object& whole) {
+  for (const Transform* t = &part.transform(); t; t = t->parent())
+    if (&t->object() == &whole) return true;
+  return false;
+}
+
+bool binding_matches(const Binding& b, std::string_view operation,
+                     const std::optional<int>& argument) {
+  if (b.operation != operation) return false;
+  if (!argument) return true;
+  return b.argument.is_number_integer() && b.argument.get<int>() == *argument;
+}
+
+bool button_has(const Button& button, std::string_view operation,
+                const std::optional<int>& argument) {
+  return std::any_of(button.on_click.begin(), button.on_click.end(),
+                     [&](const Binding& b) { return binding_matches(b, operation, argument); });
+}
+
+template <class T>
+bool parse_number(std::string_view s, T& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+const char* autoplay_mode_name(AutoplayMode mode) {
+  switch (mode) {
+    case AutoplayMode::Campaign:
+      return "campaign";
+    case AutoplayMode::Survival:
+      return "survival";
+    case AutoplayMode::Tdm:
+      return "tdm";
+  }
+  return "campaign";
+}
+
+std::string parse_autoplay_mode(std::string_view text, AutoplaySettings& out) {
+  for (AutoplayMode m : {AutoplayMode::Campaign, AutoplayMode::Survival, AutoplayMode::Tdm}) {
+    if (text == autoplay_mode_name(m)) {
+      out.mode = m;
+      return {};
+    }
+  }
+  return "--mode needs campaign, survival or tdm, found '" + std::string(text) + "'";
+}
+
+std::string parse_autoplay_level(std::string_view text, AutoplaySettings& out) {
+  int level = 0;
+  // Levels count from 1; the battle's tables clamp anything beyond what they define.
+  if (!parse_number(text, level) || level < 1 || level > 999)
+    return "--level needs a level number from 1 to 999, found '" + std::string(text) + "'";
+  out.level = level;
+  return {};
+}
+
+std::string AutoplayReport::text() const {
+  std::ostringstream s;
+  s << "mode: " << autoplay_mode_name(mode) << "\n"
+    << "level: " << level << "\n"
+    << "seed: " << seed << "\n"
+    << "outcome: " << outcome << "\n"
+    << "kills: " << kills << "\n"
+    << "head_shots: " << head_shots << "\n"
+    << "coins_before: " << coins_before << "\n"
+    << "coins_after: " << coins_after << "\n";
+  s.setf(std::ios::fixed);
+  s.precision(2);
+  s << "battle_time: " << battle_time << "\n"
+    << "frames: " << frames << "\n";
+  return s.str();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Autoplay::Autoplay(World& world, ProfileStore& profile, AutoplaySettings settings)
+    : world_(world), profile_(profile), settings_(settings), random_(settings.seed ^ 0x5eedb07u) {}
+
+void Autoplay::tick() {
+  ++stage_frames_;
+  const Stage before = stage_;
+  switch (stage_) {
+    case Stage::Startup:
+      startup();
+      break;
+    case Stage::Menu:
+      menu();
+      break;
+    case Stage::Loading:
+      loading();
+      break;
+    case Stage::StartPanel:
+      start_panel();
+      break;
+    case Stage::Fight:
+      fight();
+      break;
+    case Stage::Results:
+      results();
+      break;
+    case Stage::Done:
+      break;
+  }
+  if (stage_ != before) stage_frames_ = 0;
+}
+
+// ---- Getting to the battle ------------------------------------------------------------------
+
+void Autoplay::startup() {
+  const std::string& scene = world_.scenes().active_scene();
+  if (scene == kMenuScene) {
+    stage_ = Stage::Menu;
+  } else if (scene == kBattleScene) {
+    stage_ = Stage::Loading;
+  } else {
+    // The consent dialog shows on a first run only; any answer lets the game go on.
+    press_button("yes_consent", 1);
+  }
+}
+
+void Autoplay::menu() {
+  if (world_.scenes().active_scene() == kBattleScene) {
+    stage_ = Stage::Loading;
+    return;
+  }
+  if (world_.scenes().active_scene() != kMenuScene || stage_frames_ < kMenuSettleFrames) return;
+  if (menu_fallback_used_) return;  // the loading panel is on its way
+
+  const bool real_menu = std::any_of(std::begin(kMenuOps), std::end(kMenuOps),
+                                     [&](const char* op) { return has_button(op); });
+  if (real_menu && stage_frames_ < kMenuGiveUpFrames) {
+    press_button("language_selection_panel");  // first run: the language picker comes first
+    bool pressed = false;
+    switch (settings_.mode) {
+      case AutoplayMode::Campaign:
+        pressed = press_button("level_btn_pressed", settings_.level);
+        break;
+      case AutoplayMode::Survival:
+        pressed = press_button("Survival_Mode");
+        break;
+      case AutoplayMode::Tdm:
+        pressed = press_button("ModeSelected", 1);
+        break;
+    }
+    if (!pressed) press_button("play_btn_presssed");
+    return;
+  }
+  start_battle_like_the_menu();
+}
+
+// What the menu's mode and level buttons do, for a menu scene that does not have them.
+void Autoplay::start_battle_like_the_menu() {
+  menu_fallback_used_ = true;
+  GameManager::ModeNum = settings_.mode == AutoplayMode::Tdm ? 1 : 0;
+  GameManager::level_no = settings_.level;
+  profile_.set_int("survivalMode", settings_.mode == AutoplayMode::Survival ? 1 : 0);
+  const std::vector<loading_text*> panels = world_.find_objects_of_type<loading_text>(true);
+  if (panels.empty()) {
+    world_.scenes().load(kBattleScene);
+    return;
+  }
+  panels.front()->object().set_active(true);
+  panels.front()->object().send_message("start_loading", std::string(kBattleScene));
+}
+
+void Autoplay::loading() {
+  if (world_.scenes().active_scene() != kBattleScene || !InGameGUI::instance) return;
+  enter_battle();
+  stage_ = Stage::StartPanel;
+}
+
+void Autoplay::enter_battle() {
+  if (!coins_read_) {
+    coins_before_ = profile_.get_int("total_coins", 0);
+    coins_read_ = true;
+  }
+  target_ = {};
+  path_.clear();
+  cover_.reset();
+}
+
+void Autoplay::start_panel() {
+  if (press_button("start_the_game")) {
+    battle_started_at_ = world_.time().time();
+    last_position_ = player() ? player()->transform().position() : glm::vec3(0.f);
+    stage_ = Stage::Fight;
+  }
+}
+
+// ---- The end --------------------------------------------------------------------------------
+
+void Autoplay::results() {
+  const InGameGUI* hud = InGameGUI::instance.get();
+  const bool page_up =
+      hud && ((hud->level_success_panel && hud->level_success_panel->active_in_scene()) ||
+              (hud->level_fail_panel && hud->level_fail_panel->active_in_scene()));
+  if (page_up || stage_frames_ >= kResultsWaitFrames || !hud) finish();
+}
+
+void Autoplay::finish() {
+  release_controls();
+  final_ = report();
+  stage_ = Stage::Done;
+}
+
+AutoplayReport Autoplay::report() const {
+  if (final_) return *final_;
+  AutoplayReport r;
+  r.mode = settings_.mode;
+  r.level = settings_.level;
+  r.seed = settings_.seed;
+  r.frames = world_.time().frame_count();
+  r.coins_before = coins_read_ ? coins_before_ : profile_.get_int("total_coins", 0);
+  r.coins_after = profile_.get_int("total_coins", 0);
+  if (stage_ == Stage::Fight || stage_ == Stage::Results || stage_ == Stage::Done) {
+    r.kills = GameManager::soldier_killed;
+    r.head_shots = GameManager::head_shot_count;
+  }
+  if (battle_started_at_ >= 0.0) {
+    const double end = battle_ended_at_ >= 0.0 ? battle_ended_at_ : world_.time().time();
+    r.battle_time = end - battle_started_at_;
+  }
+  if (battle_ended_at_ >= 0.0) r.outcome = outcome_won_ ? "won" : "lost";
+  return r;
+}
+
+// ---- Buttons --------------------------------------------------------------------------------
+
+bool Autoplay::press_button(std::string_view operation, const std::optional<int>& argument) {
+  auto* events = world_.service<UiEvents>();
+  if (!events) return false;
+  for (Button* b : world_.find_objects_of_type<Button>()) {
+    if (!b->can_press() || !button_has(*b, operation, argument)) continue;
+    if (events->tap(b->object()).ok) return true;
+  }
+  return false;
+}
+
+bool Autoplay::has_button(std::string_view operation) const {
+  for (Button* b : world_.find_objects_of_type<Button>(true))
+    if (button_has(*b, operation, std::nullopt)) return true;
+  return false;
+}
+
+// ---- The fight ------------------------------------------------------------------------------
+
+Object* Autoplay::player() const {
+  FPSPlayer* p = FPSPlayer::instance.get();
+  return p ? &p->object() : nullptr;
+}
+
+InputControl* Autoplay::input() const {
+  Object* p = player();
+  return p ? p->get_component<InputControl>() : nullptr;
+}
+
+void Autoplay::release_controls() {
+  InputControl* in = input();
+  if (!in) return;
+  in->moveX = in->moveY = 0.f;
+  in->fireHold = in->zoomHold = in->jumpHold = in->sprintHold = false;
+  in->grenadeHold = in->toggleCameraHold = in->leanLeftHold = in->leanRightHold = false;
+  fired_last_ = false;
+}
+
+// The crosshair: where the weapon in hand shoots from and to, else the camera's view.
+bool Autoplay::view(glm::vec3& origin, glm::vec3& direction) const {
+  if (FPSPlayer* p = FPSPlayer::instance.get()) {
+    if (PlayerWeapons* weapons = p->PlayerWeaponsComponent.get()) {
+      if (WeaponBehavior* w = weapons->CurrentWeaponBehaviorComponent.get(); w && w->InHand()) {
+        origin = w->AimOrigin();
+        direction = w->AimDirection();
+        return glm::length(direction) > 0.f;
+      }
+    }
+  }
+  Object* cam = world_.find_with_tag("MainCamera");
+  if (!cam) return false;
+  origin = cam->transform().position();
+  direction = cam->transform().forward();
+  return true;
+}
+
+bool Autoplay::sees(const glm::vec3& eye, const Enemy& enemy) const {
+  auto* physics = world_.service<Physics>();
+  Object* soldier = enemy.object.get();
+  if (!physics || !soldier) return false;
+  const glm::vec3 to = enemy.chest - eye;
+  const float d = glm::length(to);
+  if (d < 1e-3f) return true;
+  const auto hit =
+      physics->raycast(eye, to / d, d + 0.5f, all_but(kPlayerLayers), QueryTriggers::Ignore);
+  return hit && hit->collider && is_part_of(hit->collider->object(), *soldier);
+}
+
+// The living soldiers of the other side, nearest first; visible when a ray from the camera
+// to the chest meets that soldier before anything else.
+std::vector<Autoplay::Enemy> Autoplay::look_for_enemies(const glm::vec3& camera) const {
+  std::vector<Enemy> out;
+  NPCRegistry* registry = NPCRegistry::scene_registry(world_);
+  if (!registry) return out;
+  for (const Ref<AI>& ref : registry->Npcs) {
+    AI* ai = ref.get();
+    if (!ai || !ai->object().active_in_scene() || !NPCRegistry::IsHostile(ai->factionNum, 1))
+      continue;
+    const CharacterDamage* health = ai->CharacterDamageComponent.get();
+    if (health && (health->dead || health->hitPoints <= 0.f)) continue;
+    Enemy e;
+    e.object = ai->object().ref();
+    e.chest = ai->object().transform().position() + glm::vec3(0.f, kChestHeight, 0.f);
+    e.distance = glm::length(e.chest - camera);
+    if (e.distance > kSightRange) continue;
+    out.push_back(e);
+  }
+  std::sort(out.begin(), out.end(),
+            [](const Enemy& a, const Enemy& b) { return a.distance < b.distance; });
+  for (Enemy& e : out) e.visible = sees(camera, e);
+  return out;
+}
+
+void Autoplay::aim_at(InputControl& in, const glm::vec3& eye, const glm::vec3& forward,
+                      const glm::vec3& point, float& error_degrees) {
+  const glm::vec3 to = point - eye;
+  const float yaw = yaw_of(to), pitch = pitch_of(to);
+  const float yaw_error = delta_angle(yaw_of(forward), yaw);
+  const float pitch_error = pitch - pitch_of(forward);
+  error_degrees = std::sqrt(yaw_error * yaw_error + pitch_error * pitch_error);
+  // A target crossing the view (or the bot's own side-steps) moves the aim point every frame:
+  // follow that drift as well as closing the error, or the aim trails behind.
+  float yaw_drift = 0.f, pitch_drift = 0.f;
+  if (target_ == aimed_target_) {
+    yaw_drift = delta_angle(aimed_yaw_, yaw);
+    pitch_drift = pitch - aimed_pitch_;
+  }
+  aimed_target_ = target_;
+  aimed_yaw_ = yaw;
+  aimed_pitch_ = pitch;
+  const float sensitivity = std::max(SmoothMouseLook::sensitivityAmt, 0.01f);
+  in.lookX = std::clamp(yaw_error * kAimGain + yaw_drift, -kMaxTurnPerFrame, kMaxTurnPerFrame) /
+             sensitivity;
+  in.lookY = std::clamp(pitch_error * kAimGain + pitch_drift, -kMaxTurnPerFrame, kMaxTurnPerFrame) /
+             sensitivity;
+}
+
+void Autoplay::handle_weapon(InputControl& in, bool aimed, bool threatened) {
+  in.fireHold = false;
+  WeaponBehavior* w = weapon_in_hand();
+  if (!w || w->reloading) {
+    fired_last_ = false;
+    return;
+  }
+  if (w->UsesClip() && w->bulletsLeft <= 0) {
+    if (w->ammo > 0)
+      in.reloadPress = true;
+    else
+      in.selectNextPress = true;  // this one is dry: take the next weapon
+    fired_last_ = false;
+    return;
+  }
+  // Top the clip up while nobody is in sight.
+  if (!threatened && w->UsesClip() && w->ammo > 0 && w->bulletsLeft * 3 < w->bulletsPerClip)
+    in.reloadPress = true;
+  if (aimed) {
+    in.fireHold = true;
+    if (!fired_last_ || w->semiAuto) in.firePress = true;
+  }
+  fired_last_ = aimed;
+}
+
+void Autoplay::use_medical_kit() {
+  const double now = world_.time().time();
+  const InGameGUI* hud = InGameGUI::instance.get();
+  // The count shows on the button; with none left it would only open the store.
+  if (!hud || hud->total_medic_packs <= 0 || now - medic_at_ < 3.0) return;
+  if (press_button("medi_kit_pressed")) medic_at_ = now;
+}
+
+// Somewhere near that the threat's line of sight does not reach.
+std::optional<glm::vec3> Autoplay::find_cover(const glm::vec3& from, const glm::vec3& threat) {
+  auto* physics = world_.service<Physics>();
+  auto* nav = world_.service<NavService>();
+  if (!physics || !nav || !nav->has_mesh()) return std::nullopt;
+  const LayerMask mask = all_but(kPlayerLayers | kSoldierLayers);
+  std::optional<glm::vec3> best;
+  float best_d = 1e9f;
+  constexpr int kDirections = 12;
+  for (float radius : {3.f, 6.f}) {
+    for (int i = 0; i < kDirections; ++i) {
+      const float a = glm::radians(360.f * static_cast<float>(i) / kDirections);
+      const glm::vec3 probe = from + glm::vec3(std::sin(a) * radius, 0.f, std::cos(a) * radius);
+      const auto on_mesh = nav->sample_position(probe, 1.5f);
+      if (!on_mesh) continue;
+      const glm::vec3 chest = *on_mesh + glm::vec3(0.f, 1.f, 0.f);
+      if (!physics->linecast(threat, chest, mask, QueryTriggers::Ignore)) continue;
+      const float d = glm::length(*on_mesh - from);
+      if (d < best_d) {
+        best_d = d;
+        best = *on_mesh;
+      }
+    }
+    if (best) break;
+  }
+  return best;
+}
+
+glm::vec3 Autoplay::choose_destination(const Enemy* target, const Enemy* seen, bool want_cover) {
+  const glm::vec3 me = player()->transform().position();
+  const double now = world_.time().time();
+  if (want_cover && seen) {
+    if (now - cover_at_ > 1.0) {
+      cover_ = find_cover(me, seen->chest);
+      cover_at_ = now;
+    }
+    if (cover_) return *cover_;
+  } else {
+    cover_.reset();
+  }
+  if (!target) return me;
+  Object* t = target->object.get();
+  const glm::vec3 at = t ? t->transform().position() : me;
+  if (!target->visible || target->distance > kApproachBeyond || melee_in_hand()) return at;
+  if (target->distance < kBackOffWithin) {
+    glm::vec3 away = me - at;
+    away.y = 0.f;
+    if (horizontal_length(away) > 1e-3f) return me + glm::normalize(away) * 3.f;
+  }
+  return me;
+}
+
+// The mesh under a body's feet: straight down, so that the top of a crate beside it never
+// passes for where it stands.
+glm::vec3 Autoplay::on_mesh_below(const glm::vec3& point) const {
+  glm::vec3 feet = point;
+  if (auto* physics = world_.service<Physics>()) {
+    if (auto hit = physics->raycast(point + glm::vec3(0.f, 0.2f, 0.f), -kUp, 4.f,
+                                    all_but(kPlayerLayers | kSoldierLayers), QueryTriggers::Ignore))
+      feet = hit->point;
+  }
+  auto* nav = world_.service<NavService>();
+  if (!nav) return feet;
+  return nav->sample_position(feet, 0.6f).value_or(nav->sample_position(feet, 2.5f).value_or(feet));
+}
+
+// The next point to walk to on the way, along the navigation mesh when there is one.
+glm::vec3 Autoplay::next_corner(const glm::vec3& from, const glm::vec3& to) {
+  auto* nav = world_.service<NavService>();
+  if (!nav || !nav->has_mesh()) return to;
+  const double now = world_.time().time();
+  if (path_.empty() || glm::length(to - path_goal_) > 2.f || now - path_at_ > 0.75) {
+    const glm::vec3 start = on_mesh_below(from);
+    const glm::vec3 end = on_mesh_below(to);
+    const NavPath p = nav->calculate_path(start, end);
+    path_ = p.status == NavPathStatus::Invalid ? std::vector<glm::vec3>{} : p.corners;
+    path_goal_ = to;
+    path_at_ = now;
+  }
+  while (!path_.empty() && horizontal_length(path_.front() - from) < 0.7f)
+    path_.erase(path_.begin());
+  return path_.empty() ? to : path_.front();
+}
+
+void Autoplay::walk(InputControl& in, const glm::vec3& towards, bool strafe) {
+  Object* me = player();
+  const glm::vec3 pos = me->transform().position();
+  const double now = world_.time().time();
+  glm::vec3 wish = (now < detour_until_ ? detour_ : towards) - pos;
+  wish.y = 0.f;
+  if (horizontal_length(wish) > 0.5f)
+    wish = glm::normalize(wish);
+  else
+    wish = glm::vec3(0.f);
+
+  glm::vec3 right = me->transform().right();
+  right.y = 0.f;
+  glm::vec3 forward = me->transform().forward();
+  forward.y = 0.f;
+  if (horizontal_length(right) < 1e-3f || horizontal_length(forward) < 1e-3f) return;
+  right = glm::normalize(right);
+  forward = glm::normalize(forward);
+
+  // A target that stands still is easy to hit: side-step a little, changing side now and then.
+  if (now >= strafe_until_) {
+    strafe_sign_ = random_.value() < 0.5f ? -1.f : 1.f;
+    strafe_until_ = now + random_.range(0.6f, 1.6f);
+  }
+  if (strafe) wish += right * (0.6f * strafe_sign_);
+
+  // Walking into something: hop and try the other side.
+  if (horizontal_length(wish) > 0.3f) {
+    if (glm::length(pos - last_position_) > 0.05f) {
+      stuck_since_ = -1.0;
+      last_position_ = pos;
+    } else if (stuck_since_ < 0.0) {
+      stuck_since_ = now;
+    } else if (now - stuck_since_ > 1.0) {
+      in.jumpPress = true;
+      const float a = random_.range(0.f, 6.2831853f);
+      detour_ = pos + glm::vec3(std::sin(a), 0.f, std::cos(a)) * 4.f;
+      detour_until_ = now + 1.5;
+      path_.clear();
+      stuck_since_ = -1.0;
+    }
+  } else {
+    last_position_ = pos;
+    stuck_since_ = -1.0;
+  }
+
+  in.moveX = std::clamp(glm::dot(wish, right), -1.f, 1.f);
+  in.moveY = std::clamp(glm::dot(wish, forward), -1.f, 1.f);
+}
+
+void Autoplay::fight() {
+  InGameGUI* hud = InGameGUI::instance.get();
+  if (!hud) return;
+  if (hud->is_game_ended) {
+    battle_ended_at_ = world_.time().time();
+    outcome_won_ = hud->game_status;
+    release_controls();
+    stage_ = Stage::Results;
+    return;
+  }
+  press_button("Hide_Mission_Panel");  // survival: the objectives panel holds the time
+  InputControl* in = input();
+  FPSPlayer* p = FPSPlayer::instance.get();
+  if (!in || !p || !p->object().active_in_scene()) return;
+  if (p->dead() || p->hitPoints <= 0.f) {
+    release_controls();
+    return;
+  }
+  glm::vec3 eye, forward;
+  if (!view(eye, forward)) return;
+
+  // What the screen shows is what the camera sees, wherever the gun sits.
+  const Object* camera = world_.find_with_tag("MainCamera");
+  const std::vector<Enemy> enemies =
+      look_for_enemies(camera ? camera->transform().position() : eye);
+  const double now = world_.time().time();
+  const bool melee = melee_in_hand();
+  const float my_feet = p->transform().position().y;
+  // A blade cannot reach a soldier up on a tower, and one the bot has been after for long
+  // without a kill is out of its reach for now: fight someone else while others are left.
+  auto reachable = [&](const Enemy& e) {
+    if (melee && std::abs(e.chest.y - kChestHeight - my_feet) > 1.5f) return false;
+    return std::none_of(given_up_.begin(), given_up_.end(),
+                        [&](const GivenUp& g) { return g.enemy == e.object && now < g.until; });
+  };
+  const Enemy* seen = nullptr;
+  const Enemy* nearest = nullptr;
+  for (const Enemy& e : enemies) {
+    if (!reachable(e)) continue;
+    if (!nearest) nearest = &e;
+    if (e.visible) {
+      seen = &e;
+      break;
+    }
+  }
+  if (!nearest && !enemies.empty()) nearest = &enemies.front();
+  if (!seen && nearest && nearest->visible) seen = nearest;
+  const Enemy* target = seen ? seen : nearest;
+  const Ref<Object> chosen = target ? target->object : Ref<Object>();
+  if (chosen != target_) engaged_since_ = now;
+  target_ = chosen;
+  if (target_ && now - engaged_since_ > kGiveUpAfter) {
+    std::erase_if(given_up_, [&](const GivenUp& g) { return now >= g.until || !g.enemy; });
+    given_up_.push_back({target_, now + kGiveUpFor});
+    engaged_since_ = now;  // when nobody else is left it stays the target, timed afresh
+  }
+
+  float error = 180.f;
+  if (target) {
+    aim_at(*in, eye, forward, target->chest, error);
+  } else {
+    in->lookX = in->lookY = 0.f;
+  }
+  // Inside the torso's half-width at that distance, or a degree when close; a blade only
+  // reaches so far.
+  float tolerance =
+      seen ? std::max(1.f, glm::degrees(std::atan2(0.22f, std::max(seen->distance, 0.1f)))) : 0.f;
+  if (const WeaponBehavior* w = weapon_in_hand(); seen && w && w->IsMelee())
+    tolerance = seen->distance <= w->meleeRange + 0.6f ? 15.f : 0.f;
+  const bool aimed = seen && error <= tolerance;
+
+  const float health = p->maximumHitPoints > 0.f ? p->hitPoints / p->maximumHitPoints : 1.f;
+  if (health < kLowHealth) use_medical_kit();
+  handle_weapon(*in, aimed, seen != nullptr);
+
+  const WeaponBehavior* w = weapon_in_hand();
+  const bool reloading = w && w->reloading;
+  const bool want_cover = seen && (health < kCoverHealth || reloading);
+  const glm::vec3 goal = choose_destination(target, seen, want_cover);
+  const glm::vec3 me = p->transform().position();
+  const glm::vec3 step_to = horizontal_length(goal - me) > 0.5f ? next_corner(me, goal) : goal;
+  walk(*in, step_to, seen != nullptr && !cover_ && !melee);
+}
+
+WeaponBehavior* Autoplay::weapon_in_hand() const {
+  FPSPlayer* p = FPSPlayer::instance.get();
+  PlayerWeapons* weapons = p ? p->PlayerWeaponsComponent.get() : nullptr;
+  return weapons ? weapons->CurrentWeaponBehaviorComponent.get() : nullptr;
+}
+
+bool Autoplay::melee_in_hand() const {
+  const WeaponBehavior* w = weapon_in_hand();
+  return w && w->IsMelee();
+}
+
+// ---- Installing and running -----------------------------------------------------------------
+
+namespace {
+
+class AutoplayService : public Service {
+ public:
+  std::unique_ptr<Autoplay> bot;
+  bool on = true;
+  // After every late update: what the bot writes counts for the next frame.
+  void late_update(float) override {
+    if (on && bot) bot->tick();
+  }
+};
+
+}  // namespace
+
+Autoplay& install_autoplay(World& world, ProfileStore& profile, const AutoplaySettings& settings) {
+  auto* service = world.service<AutoplayService>();
+  if (!service) service = &world.add_service<AutoplayService>();
+  service->bot = std::make_unique<Autoplay>(world, profile, settings);
+  service->on = true;
+  return *service->bot;
+}
+
+Autoplay* find_autoplay(World& world) {
+  auto* service = world.service<AutoplayService>();
+  return service ? service->bot.get() : nullptr;
+}
+
+void set_autoplay_on(World& world, bool on) {
+  auto* service = world.service<AutoplayService>();
+  if (!service || !service->bot) return;
+  if (!on && service->on) service->bot->release_controls();
+  service->on = on;
+}
+
+void add_autoplay_command(Driver& driver, const AutoplaySettings& defaults) {
+  driver.add_command("autoplay", [defaults](Driver& d, const Driver::Args& a) -> Driver::Status {
+    constexpr const char* kUsage =
+        "usage: autoplay on [campaign|survival|tdm] [LEVEL] | off | report";
+    if (a.empty()) return Driver::Status::fail(kUsage);
+    if (a[0].text == "off" && a.size() == 1) {
+      set_autoplay_on(d.world(), false);
+      return {};
+    }
+    if (a[0].text == "report" && a.size() == 1) {
+      Autoplay* bot = find_autoplay(d.world());
+      if (!bot) return Driver::Status::fail("autoplay was never switched on");
+      d.out() << bot->report().text();
+      return {};
+    }
+    if (a[0].text != "on" || a.size() > 3) return Driver::Status::fail(kUsage);
+    AutoplaySettings s = defaults;
+    for (size_t i = 1; i < a.size(); ++i) {
+      const bool is_mode = a[i].text == "campaign" || a[i].text == "survival" || a[i].text == "tdm";
+      std::string error =
+          is_mode ? parse_autoplay_mode(a[i].text, s) : parse_autoplay_level(a[i].text, s);
+      if (!error.empty()) return Driver::Status::fail(kUsage);
+    }
+    // Switching a bot back on keeps what it has done so far, unless it is told otherwise.
+    Autoplay* bot = find_autoplay(d.world());
+    if (bot && a.size() == 1) {
+      set_autoplay_on(d.world(), true);
+      return {};
+    }
+    if (!d.profile()) return Driver::Status::fail("autoplay needs a profile store");
+    install_autoplay(d.world(), *d.profile(), s);
+    return {};
+  });
+}
+
+int run_autoplay(Engine& engine, std::optional<long long> frames, std::ostream& out,
+                 const std::function<bool()>& stop) {
+  Autoplay* bot = find_autoplay(engine.world());
+  if (!bot) return 1;
+  for (long long i = 0; !bot->finished() && (!frames || i < *frames); ++i) {
+    if (stop && stop()) break;
+    engine.step();
+  }
+  const AutoplayReport r = bot->report();
+  out << r.text() << std::flush;
+  return r.ended() ? 0 : 1;
+}
+
+}  // namespace zx

@@ -1,0 +1,268 @@
+// The autoplay bot playing the real game headless, from the start-up scene to the end of a
+// battle, in-process through the same calls the command line makes, and once through the
+// zorvex binary itself.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/autoplay.h"
+#include "app/driver.h"
+#include "app/engine.h"
+#include "app/registration.h"
+#include "battle/GameManager.h"
+#include "battle/InGameGUI.h"
+#include "battle/PlayerTimer.h"
+#include "enemies/EnemyWaveSystem.h"
+#include "platform/core/world.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/storage/profile_store.h"
+#include "player/FPSPlayer.h"
+#include "player/InputControl.h"
+#include "state/GameManager1.h"
+#include "state/game_data.h"
+
+namespace zx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Simulated minutes a whole run may take before it counts as unfinished: start-up, menu,
+// loading and a battle at 60 frames a second.
+constexpr long long kFrameCap = 60LL * 60 * 8;
+
+class Autoplaying : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    register_all_components();
+    std::string pattern = (fs::path(::testing::TempDir()) / "autoplay_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    engine_.reset();
+    reset_statics();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  // What a fresh process starts with.
+  static void reset_statics() {
+    GameManager::reset_session();
+    GameManager1::reset_session();
+    InGameGUI::reset_session();
+    PlayerTimer::reset_session();
+    EnemyWaveSystem::instance.reset();
+    FPSPlayer::instance.reset();
+    game_data::mInstance.reset();
+  }
+  // A new launch on a fresh profile, the bot in charge, as `zorvex --autoplay` starts.
+  void launch(const AutoplaySettings& s, const std::string& profile_name = "profile.db") {
+    engine_.reset();
+    reset_statics();
+    EngineOptions o;
+    o.profile_path = dir_ / profile_name;
+    o.seed = s.seed;
+    engine_ = std::make_unique<Engine>(o);
+    ASSERT_TRUE(engine_->scenes().load_now("startup"));
+    install_autoplay(engine_->world(), engine_->profile(), s);
+  }
+  // Plays to the end (or the cap) and reads the printed report back.
+  int play(std::string& printed, long long frames = kFrameCap) {
+    std::ostringstream out;
+    const int code = run_autoplay(*engine_, frames, out);
+    printed = out.str();
+    return code;
+  }
+
+  fs::path dir_;
+  std::unique_ptr<Engine> engine_;
+};
+
+TEST(AutoplayOptions, ModeAndLevelAreReadStrictly) {
+  struct Case {
+    const char* mode;
+    bool ok;
+    AutoplayMode expected;
+  };
+  for (const Case& c :
+       {Case{"campaign", true, AutoplayMode::Campaign},
+        Case{"survival", true, AutoplayMode::Survival}, Case{"tdm", true, AutoplayMode::Tdm},
+        Case{"TDM", false, {}}, Case{"", false, {}}, Case{"campaign ", false, {}}}) {
+    AutoplaySettings s;
+    s.mode = AutoplayMode::Survival;
+    const std::string error = parse_autoplay_mode(c.mode, s);
+    EXPECT_EQ(error.empty(), c.ok) << "'" << c.mode << "'";
+    if (c.ok) {
+      EXPECT_EQ(s.mode, c.expected) << c.mode;
+    }
+  }
+  for (const char* bad : {"0", "-1", "1.5", "x", "", "1000", "99999999999"}) {
+    AutoplaySettings s;
+    EXPECT_FALSE(parse_autoplay_level(bad, s).empty()) << "'" << bad << "'";
+    EXPECT_EQ(s.level, 1) << bad;
+  }
+  AutoplaySettings s;
+  EXPECT_TRUE(parse_autoplay_level("7", s).empty());
+  EXPECT_EQ(s.level, 7);
+}
+
+TEST(AutoplayOptions, ReportIsOneKeyAndValueALine) {
+  AutoplayReport r;
+  r.mode = AutoplayMode::Tdm;
+  r.level = 3;
+  r.seed = 9;
+  r.outcome = "lost";
+  r.kills = 12;
+  r.head_shots = 2;
+  r.coins_before = 10;
+  r.coins_after = 10;
+  r.battle_time = 61.5;
+  r.frames = 4200;
+  EXPECT_EQ(r.text(),
+            "mode: tdm\nlevel: 3\nseed: 9\noutcome: lost\nkills: 12\nhead_shots: 2\n"
+            "coins_before: 10\ncoins_after: 10\nbattle_time: 61.50\nframes: 4200\n");
+  EXPECT_TRUE(r.ended());
+  r.outcome = "unfinished";
+  EXPECT_FALSE(r.ended());
+}
+
+// The whole road: consent, menu, loading, start panel, the fight and the pay-out.
+TEST_F(Autoplaying, WinsCampaignLevelOneOnAFreshProfileForEverySeedFromOneToTwenty) {
+  std::string failed;
+  for (uint64_t seed = 1; seed <= 20; ++seed) {
+    AutoplaySettings s;
+    s.seed = seed;
+    launch(s, "profile_" + std::to_string(seed) + ".db");
+    std::string printed;
+    const int code = play(printed);
+    const AutoplayReport r = find_autoplay(engine_->world())->report();
+    std::string problems;
+    auto check = [&](bool ok, const std::string& what) {
+      if (!ok) problems += " " + what + ";";
+    };
+    check(code == 0, "exit code " + std::to_string(code));
+    check(r.outcome == "won", "outcome " + r.outcome);
+    check(r.mode == AutoplayMode::Campaign && r.level == 1, "not campaign level 1");
+    check(r.kills > 0 && r.battle_time > 0.0, "no fight");
+    check(r.coins_after > r.coins_before, "no coins paid");
+    check(engine_->profile().get_int("total_coins", -1) == r.coins_after,
+          "the Profile's coins differ from the report");
+    check(engine_->profile().get_int("levels_unlocked", -1) == 2, "level 2 not unlocked");
+    check(engine_->profile().get_int("PlayerConsent", -1) == 1, "the dialog was not answered");
+    check(printed == r.text(), "the printed report differs");
+    EXPECT_EQ(problems, "") << "seed " << seed << ":" << problems << "\n" << printed;
+    if (r.outcome != "won") failed += " " + std::to_string(seed) + "(" + r.outcome + ")";
+  }
+  EXPECT_EQ(failed, "") << "seeds not won:" << failed;
+}
+
+TEST_F(Autoplaying, TeamDeathmatchEndsByItsRules) {
+  AutoplaySettings s;
+  s.mode = AutoplayMode::Tdm;
+  s.seed = 3;
+  launch(s);
+  std::string printed;
+  const int code = play(printed);
+  SCOPED_TRACE(printed);
+  const AutoplayReport r = find_autoplay(engine_->world())->report();
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(r.outcome == "won" || r.outcome == "lost") << r.outcome;
+  EXPECT_EQ(GameManager::ModeNum, 1);
+  // Won at the kill target of the player's side, or lost at as many deaths.
+  if (r.outcome == "won") {
+    EXPECT_GE(GameManager::soldier_killed, GameManager::EnemiesTdm);
+  } else {
+    EXPECT_GE(GameManager::player_killed, GameManager::EnemiesTdm);
+  }
+}
+
+TEST_F(Autoplaying, ScriptSwitchesTheBotOnAndOffAndPrintsItsReport) {
+  EngineOptions o;
+  o.profile_path = dir_ / "profile.db";
+  engine_ = std::make_unique<Engine>(o);
+  ASSERT_TRUE(engine_->scenes().load_now("startup"));
+  Driver driver(*engine_);
+  AutoplaySettings defaults;
+  defaults.seed = 5;
+  add_autoplay_command(driver, defaults);
+  std::ostringstream out, err;
+  driver.set_output(out);
+  driver.set_errors(err);
+  auto run = [&](const std::string& script) {
+    std::istringstream in(script);
+    return driver.run(in, "autoplay");
+  };
+  // The dialog waits for an answer while the bot is off, and gets one once it is on.
+  ASSERT_EQ(run("frames 3\nexpect active Canvas/Dialog\nautoplay on tdm 2\nframes 2\n"
+                "expect inactive Canvas/Dialog\nexpect profile PlayerConsent == 1\n"
+                "autoplay off\nautoplay report\n"),
+            0)
+      << err.str();
+  EXPECT_NE(out.str().find("mode: tdm\nlevel: 2\nseed: 5\noutcome: unfinished\n"),
+            std::string::npos)
+      << out.str();
+  for (const char* bad : {"autoplay", "autoplay sideways", "autoplay on tdm 0",
+                          "autoplay on tdm 1 2", "autoplay off now"}) {
+    err.str("");
+    EXPECT_EQ(run(bad), 1) << bad;
+    EXPECT_NE(err.str().find("usage: autoplay"), std::string::npos) << bad << ": " << err.str();
+  }
+}
+
+TEST_F(Autoplaying, StaysOutOfTheFightWhileSwitchedOff) {
+  AutoplaySettings s;
+  s.seed = 2;
+  launch(s);
+  // Into the battle and a few seconds of fighting.
+  for (int i = 0;
+       i < kFrameCap && find_autoplay(engine_->world())->stage() != Autoplay::Stage::Fight; ++i)
+    engine_->step();
+  ASSERT_EQ(find_autoplay(engine_->world())->stage(), Autoplay::Stage::Fight);
+  for (int i = 0; i < 240; ++i) engine_->step();
+  set_autoplay_on(engine_->world(), false);
+  InputControl* in = FPSPlayer::instance->object().get_component<InputControl>();
+  ASSERT_NE(in, nullptr);
+  EXPECT_FALSE(in->fireHold);
+  EXPECT_EQ(in->moveX, 0.f);
+  EXPECT_EQ(in->moveY, 0.f);
+  for (int i = 0; i < 60; ++i) engine_->step();
+  EXPECT_FALSE(in->fireHold);
+  EXPECT_EQ(in->lookX, 0.f);
+  std::ostringstream report;
+  EXPECT_EQ(run_autoplay(*engine_, 0, report), 1);
+  EXPECT_NE(report.str().find("outcome: unfinished"), std::string::npos) << report.str();
+}
+
+#ifdef ZORVEX_BINARY
+TEST_F(Autoplaying, CommandLinePlaysOneBattlePrintsTheReportAndExitsZero) {
+  const fs::path profile = dir_ / "cli.db";
+  const std::string cmd = std::string(ZORVEX_BINARY) +
+                          " --headless --autoplay --mode campaign --level 1 --seed 4 --frames " +
+                          std::to_string(kFrameCap) + " --profile '" + profile.string() + "' 2>&1";
+  FILE* pipe = popen(cmd.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string printed;
+  std::array<char, 512> buf{};
+  while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) printed.append(buf.data(), n);
+  const int status = pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status)) << printed;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << printed;
+  EXPECT_EQ(printed.find("mode: campaign\nlevel: 1\nseed: 4\noutcome: won\nkills: "), 0u)
+      << printed;
+  for (const char* key : {"\nhead_shots: ", "\ncoins_before: 10\n",
+                          "\ncoins_after: ", "\nbattle_time: ", "\nframes: "})
+    EXPECT_NE(printed.find(key), std::string::npos) << key << "\n" << printed;
+  // The pay-out reached the profile file the command line was given.
+  EXPECT_GT(ProfileStore(profile).get_int("total_coins", 0), 10);
+}
+#endif
+
+}  // namespace
+}  // namespace zx
