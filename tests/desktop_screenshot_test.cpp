@@ -88,6 +88,14 @@ class Screenshot : public ::testing::Test {
     args.insert(args.begin(),
                 {"--profile", (dir_ / ("profile" + std::to_string(++runs_) + ".db")).string()});
     args.insert(args.begin(), ZORVEX_BINARY);
+#ifdef __SANITIZE_ADDRESS__
+    // Mesa unloads its GL driver at exit, and the driver's own allocations then have no
+    // library name for the leak suppressions to match: keeping it loaded lets them apply.
+    const char* driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+    if (fs::exists(driver))
+      args.insert(args.begin(), {"/usr/bin/env", std::string("LD_PRELOAD=") + driver,
+                                 "ASAN_OPTIONS=verify_asan_link_order=0"});
+#endif
     if (with_display)
       args.insert(args.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1920x1080x24"});
     std::vector<char*> argv;
@@ -204,6 +212,26 @@ TEST_F(Screenshot, TextChangeShowsInsideItsRect) {
   EXPECT_GT(after.difference(before, 300, 200, 980, 380), 2.0);
   EXPECT_LT(after.difference(before, 0, 0, 1280, 190), 0.5);
   EXPECT_LT(after.difference(before, 0, 390, 1280, 720), 0.5);
+}
+
+// The loading bar is a horizontally filled image: after 1.5 of its 5 seconds, it shows from
+// its left edge to about 30% of its width, over its darker frame.
+TEST_F(Screenshot, FilledBarShowsItsAmount) {
+  const Picture p = shot(
+      "loading.png",
+      {"--script", script("load.zxs", "frames 3\ntap Canvas/Dialog/Yes\nframes 89\n").string()}, 1);
+  ASSERT_EQ(p.width, 1280);
+  // The bar: 800x30 pixels centred 120 below the middle of the screen.
+  const int row = 480;
+  auto orange = [&](int x) {
+    const auto c = p.mean(x, row - 2, x + 1, row + 3);
+    return c[0] > 180 && c[1] > 120 && c[1] < 200 && c[2] < 80;
+  };
+  int filled = 0;
+  for (int x = 240; x < 1040; ++x) filled += orange(x) ? 1 : 0;
+  EXPECT_TRUE(orange(250));
+  EXPECT_FALSE(orange(1000));
+  EXPECT_NEAR(filled / 800.0, 0.3, 0.03);
 }
 
 // The developer overlay is drawn by the immediate-mode GUI in the top-left corner, over the

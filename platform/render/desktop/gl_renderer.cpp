@@ -78,6 +78,9 @@ void main() {
     light += u_point_colors[i] * max(dot(n, normalize(d)), 0.0) * fall * fall;
   }
   vec3 c = base.rgb * light + u_sun_color * specular + u_emission;
+  // Rolls highlights off instead of clipping them: a white floor under a strong sun still
+  // shows its shading. Below about half brightness it changes little.
+  c = vec3(1.0) - exp(-1.4 * c);
   float fog = clamp(length(u_eye - v_world) / u_fog_distance, 0.0, 1.0);
   o_color = vec4(mix(c, u_fog_color, 0.5 * fog * fog), base.a);
 }

@@ -29,7 +29,7 @@ class FontAtlas {
     float width = 0.f;  // pixels at the asked size
   };
   static constexpr int kFirst = 32, kLast = 255;  // Latin-1; anything else shows as '?'
-  static constexpr int kBakeSize = 48;            // pixels
+  static constexpr int kBakeSize = 64;            // pixels
   static constexpr int kAtlasSide = 1024;
 
   // Null with the reason when the file is missing or not a font.
