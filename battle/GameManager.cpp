@@ -182,7 +182,8 @@ void GameManager::CallGameWon_AfterTime(float t) {
 
 // A survival death never ends the battle: the player kit puts the robot back itself.
 void GameManager::CallGameFail() {
-  if (handling_death_ || battle_mode == BattleMode::Survival) return;
+  // After the end nothing more is lost or counted.
+  if (handling_death_ || battle_mode == BattleMode::Survival || battle_ended()) return;
   handling_death_ = true;
   find_links();
   if (MyPlayer) MyPlayer->MyLifes -= 1;
@@ -245,7 +246,9 @@ void GameManager::start_replay() {
   cam->set_active(true);
   if (zx::Object* start = MyPlayer->StartingPointforDeathCam.get())
     cam->transform().set_position(start->transform().position());
-  cam->transform().set_parent(&subject->transform());
+  // The camera follows the subject without riding on it, so a subject removed mid-glide
+  // cannot take the player's replay camera with it.
+  cam->transform().set_parent(nullptr);
   InitalPos = cam->transform().position();
   DestPos = target->transform().position();
   replay_step_ = 1;
@@ -264,6 +267,7 @@ void GameManager::update() {
     end_replay();
     return;
   }
+  if (target) DestPos = target->transform().position();
   if (time_Fac <= 1.f) {
     Cam->transform().set_position(zx::lerp(InitalPos, DestPos, std::clamp(time_Fac, 0.f, 1.f)));
     ++replay_step_;
@@ -280,7 +284,6 @@ void GameManager::end_replay() {
   if (MyPlayer)
     if (CameraControl* control = MyPlayer->CameraControlComponent.get())
       control->thirdPersonActive = false;
-  if (Cam) Cam->transform().set_parent(nullptr);
   game_starter* starter = nullptr;
   if (InGameGUI* gui = object().get_component<InGameGUI>()) starter = gui->StarterScript.get();
   if (!starter && InGameGUI::instance) starter = InGameGUI::instance->StarterScript.get();

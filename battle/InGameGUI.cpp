@@ -249,6 +249,9 @@ void InGameGUI::start() {
     if (game_starter* s = world().find_object_of_type<game_starter>())
       StarterScript = zx::ref_to(*s);
   level_no = GameManager::level_no;
+  // A session level beyond the scene's levels plays, pays and unlocks as its last one.
+  if (const int last = last_defined_level(); last > 0 && level_no > last)
+    GameManager::level_no = level_no = last;
   if (zx::ProfileStore* p = world().profile(); p && !p->has_key(keys::kVideoWatched))
     p->set_int(keys::kVideoWatched, 0);
   agent_arrive_or_not = false;
@@ -557,8 +560,7 @@ void InGameGUI::show_ad_without_date_checker(int) {}
 
 int InGameGUI::last_defined_level() const {
   const EnemyWaveSystem* ws = WaveSystem ? WaveSystem.get() : EnemyWaveSystem::instance.get();
-  if (!ws || ws->MyLevels.size() < 2) return 0;  // slot 0 is empty
-  return static_cast<int>(ws->MyLevels.size()) - 1;
+  return ws ? ws->last_level() : 0;
 }
 
 void InGameGUI::game_is_ended(bool status) {

@@ -84,12 +84,19 @@ void store_item_controller::OffOanel() {
 }
 
 void store_item_controller::bombard_enemies() {
+  zx::Object* j = nullptr;
   if (jet && HeliAirStrikeSpawnPos && world().has_scenes()) {
     const zx::Transform& at = HeliAirStrikeSpawnPos->transform();
-    if (zx::Object* j = world().scenes().instantiate(jet, at.position(), at.rotation()))
-      if (auto* flight = j->get_component<air_strike_movement>())
-        flight->MyDestPos = HeliAirStrikeDestPos;
+    j = world().scenes().instantiate(jet, at.position(), at.rotation());
   }
+  if (!j) {
+    // No jet, no strike: the button must not stay locked and nothing is used up.
+    world().log().once(zx::LogLevel::Warning, "the air strike has no jet to send");
+    if (InGameGUI* hud = InGameGUI::instance.get()) hud->AirStrikePressed = false;
+    return;
+  }
+  if (auto* flight = j->get_component<air_strike_movement>())
+    flight->MyDestPos = HeliAirStrikeDestPos;
   consume_air_strike();
 }
 

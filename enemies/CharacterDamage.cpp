@@ -134,7 +134,9 @@ void CharacterDamage::die_by_damage(zx::Ref<zx::Rigidbody> hitBody, float bodyFo
 
 void CharacterDamage::CallDeath() {
   if (deathCounted) return;
+  // A soldier counted dead takes no more hits.
   dead = true;
+  hitPoints = 0.f;
   deathCounted = true;
   if (InGameGUI* hud = InGameGUI::instance.get(); hud && hud->EnemyKill) {
     // Off first, so a banner still showing from the last kill plays again.

@@ -109,19 +109,23 @@ bool EnemyWaveSystem::battle_over() {
   return GameManager::game_end_bool || (gm && gm->GameEndedStopShooting);
 }
 
-int EnemyWaveSystem::level_index() {
+int EnemyWaveSystem::last_level() const {
   int limit = INT_MAX;
   for (size_t n :
        {MyLevels.size(), MinDistEnemiesFromPlayer.size(), MaxDistEnemiesFromPlayer.size()})
     if (n > 0) limit = std::min(limit, static_cast<int>(n));
+  return limit == INT_MAX ? 0 : limit - 1;
+}
+
+int EnemyWaveSystem::level_index() {
+  const int last = last_level();
   int level = std::max(GameManager::level_no, 0);
-  if (limit != INT_MAX && level >= limit) {
+  if (!MyLevels.empty() && level > last) {
     if (!warned_level_)
       world().log().warning("level " + std::to_string(level) +
-                            " is beyond the level tables; playing level " +
-                            std::to_string(limit - 1));
+                            " is beyond the level tables; playing level " + std::to_string(last));
     warned_level_ = true;
-    level = limit - 1;
+    level = last;
   }
   return level;
 }

@@ -68,6 +68,9 @@ class EnemyWaveSystem : public zx::Component {
   // Called by the soldier kit at each counted death and each air-strike kill, and by the
   // sights the first time the player zooms. Virtual so tests can record the calls.
   virtual void EnemyDiedNew(bool isSniperEnemy);
+  // The last level every level table defines (slot 0 stays empty), or 0 without tables.
+  int last_level() const;
+
   // A soldier of this system left the battle without a fight: it no longer holds its wave
   // back, and no kill is counted.
   void EnemyLeftBattle(zx::Object& soldier, bool isSniperEnemy);

@@ -78,7 +78,7 @@ TEST_F(BattleFlowCampaign, DeathWithALifeLeftPlaysTwentyFramesOfReplayThenRespaw
   zx::Object& cam = *manager().Cam;
   EXPECT_EQ(&cam, player().MyDeathReplyCam.get());
   EXPECT_TRUE(cam.active_self());
-  EXPECT_EQ(cam.transform().parent(), &attacker.transform());
+  EXPECT_EQ(cam.transform().parent(), nullptr) << "it follows the attacker without riding on it";
   EXPECT_TRUE(near(manager().InitalPos, cam_start));
   EXPECT_TRUE(near(manager().DestPos, replay_point));
   EXPECT_TRUE(player().CameraControlComponent->thirdPersonActive);
@@ -184,6 +184,26 @@ TEST_F(BattleFlowCampaign, ReplayFindsAnotherSubjectOrRespawnsAtOnce) {
     EXPECT_FALSE(manager().AllowMoveDeathCam);
     EXPECT_EQ(manager().Cam->transform().parent(), nullptr);
     EXPECT_EQ(GameManager::player_killed, 1);
+  }
+  {
+    SCOPED_TRACE("the subject's body is removed during the glide");
+    launch(with_lives(3));
+    press_start();
+    step(10);
+    zx::Object& attacker = *living_enemies().at(0);
+    attacker.get_component<AI>()->AmAttacking = true;
+    player().ApplyDamage(1e6f);
+    step(5);
+    world().destroy(attacker);
+    step();
+    EXPECT_FALSE(manager().AllowMoveDeathCam);
+    ASSERT_TRUE(manager().Cam) << "the replay camera outlives its subject";
+    step_seconds(2.1f);
+    EXPECT_FALSE(player().dead());
+    // The next death is filmed again.
+    living_enemies().at(0)->get_component<AI>()->AmAttacking = true;
+    player().ApplyDamage(1e6f);
+    EXPECT_TRUE(manager().AllowMoveDeathCam);
   }
   {
     SCOPED_TRACE("no soldier left at all: back without a glide");

@@ -430,6 +430,7 @@ TEST_F(BattleHud, PayOutTableUnlocksTheNextLevelWithinTheScene) {
       {"highest unlocked level", 4, 4, 10, 10, 2, true, {500, 520, 540, 560, 580}, 5},
       {"older level: no bonus", 2, 4, 10, 10, 2, true, {420, 440, 460, 480, 500}, 4},
       {"last level the scene defines", 5, 5, 5, 0, 0, true, {90}, 5},
+      {"a session level beyond them plays and pays as the last", 15, 5, 5, 0, 0, true, {90}, 5},
       {"defeat", 4, 4, 10, 10, 2, false, {0}, 4},
   };
   for (const Case& c : cases) {
@@ -444,6 +445,7 @@ TEST_F(BattleHud, PayOutTableUnlocksTheNextLevelWithinTheScene) {
     const int paid = profile().get_int("total_coins", 0) - 10;
     EXPECT_TRUE(c.pays.count(paid)) << paid;
     EXPECT_EQ(profile().get_int("levels_unlocked", 0), c.unlocked_after);
+    EXPECT_LE(GameManager::level_no, c.levels_defined);
     EXPECT_TRUE(GameManager::instance->GameEndedStopShooting);
     EXPECT_FALSE(shown("HUD/InGame/GamePlay"));
     if (c.won) {

@@ -305,6 +305,16 @@ TEST_F(BattleItems, PressingTwiceDuringOneStrikeLaunchesOne) {
   EXPECT_EQ(text("HUD/InGame/GamePlay/AirStrike/Count"), "2");
 }
 
+TEST_F(BattleItems, AStrikeWithNoJetToSendUsesNothingAndLeavesTheButtonFree) {
+  open(counts(3, 1));
+  items_->jet = {};
+  press_air_strike();
+  EXPECT_TRUE(jets().empty());
+  EXPECT_FALSE(InGameGUI::instance->AirStrikePressed);
+  EXPECT_EQ(items_->air_strike_count, 3);
+  EXPECT_EQ(profile().get_int("air_strike_count"), 3);
+}
+
 // With no enemy on the field nothing explodes: the jet's removal frees the button.
 TEST_F(BattleItems, JetLivesTenSecondsOrEightWithoutPlayerAndFreesTheButton) {
   struct Case {
