@@ -183,6 +183,35 @@ TEST_F(Autoplaying, TeamDeathmatchEndsByItsRules) {
   }
 }
 
+// A script beside the bot shortens the countdown; every survival battle ends in victory.
+TEST_F(Autoplaying, SurvivalEndsInVictoryWhenTheCountdownRunsOutForEverySeedFromOneToTen) {
+  std::string failed;
+  for (uint64_t seed = 1; seed <= 10; ++seed) {
+    AutoplaySettings s;
+    s.mode = AutoplayMode::Survival;
+    s.seed = seed;
+    launch(s, "survival_" + std::to_string(seed) + ".db");
+    Driver driver(*engine_);
+    std::ostringstream out, err;
+    driver.set_output(out);
+    driver.set_errors(err);
+    std::istringstream script(
+        "until scene 1 timeout 60\n"
+        "set field \"Player/FPS Player\" PlayerTimer.maxTime 15\n");
+    ASSERT_EQ(driver.run(script, "survival"), 0) << err.str();
+    std::string printed;
+    const int code = play(printed);
+    const AutoplayReport r = find_autoplay(engine_->world())->report();
+    EXPECT_EQ(code, 0) << "seed " << seed << "\n" << printed;
+    EXPECT_EQ(r.mode, AutoplayMode::Survival);
+    // The countdown of 15 s, then the victory pose ends the battle 0.7 s later.
+    EXPECT_NEAR(r.battle_time, 15.7, 0.2) << "seed " << seed;
+    EXPECT_GT(r.coins_after, r.coins_before) << "seed " << seed;
+    if (r.outcome != "won") failed += " " + std::to_string(seed) + "(" + r.outcome + ")";
+  }
+  EXPECT_EQ(failed, "") << "seeds not won:" << failed;
+}
+
 TEST_F(Autoplaying, ScriptSwitchesTheBotOnAndOffAndPrintsItsReport) {
   EngineOptions o;
   o.profile_path = dir_ / "profile.db";
