@@ -473,14 +473,22 @@ void InGameGUI::update_soldier_killed() {
 
 void InGameGUI::PlayHeadShot() {
   if (!HeadShotImage) return;
-  HeadShotImage->set_enabled(false);
-  HeadShotImage->set_enabled(true);
+  show_head_shot(false);
+  show_head_shot(true);
   cancel_invoke("OffHeadShot");
   invoke("OffHeadShot", kHeadShotShown);
 }
 
 void InGameGUI::OffHeadShot() {
-  if (HeadShotImage) HeadShotImage->set_enabled(false);
+  show_head_shot(false);
+}
+
+// The badge is its image and whatever is drawn on it (its caption).
+void InGameGUI::show_head_shot(bool on) {
+  if (!HeadShotImage) return;
+  HeadShotImage->set_enabled(on);
+  for (zx::Transform* child : HeadShotImage->object().transform().children())
+    child->object().set_active(on);
 }
 
 void InGameGUI::hide_head_shot() {

@@ -176,5 +176,6 @@ class InGameGUI : public zx::Component {
   int kill_target() const;
   zx::Object* player_object() const;
   void hide_head_shot();
+  void show_head_shot(bool on);
   void show_total_coins();
 };

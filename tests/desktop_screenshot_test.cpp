@@ -200,6 +200,29 @@ TEST_F(Screenshot, ArenaDiffersFromStartup) {
 }
 
 // A label changed by a script shows in the picture, inside its rectangle and nowhere else.
+// The battle behind its start panel, then running: the 3D field under the HUD, and the kill
+// counter at the top changing with a kill while the corner panels stay as they were.
+TEST_F(Screenshot, BattleShowsTheFieldAndTheKillCounterFollowsAKill) {
+  const std::string start = "frames 2\ntap HUD/StartPanel/Start\nframes 30\n";
+  const Picture panel = shot("panel.png", {"--scene", "1"});
+  const Picture before =
+      shot("battle.png", {"--scene", "1", "--script", script("b0.zxs", start).string()});
+  const Picture after = shot(
+      "kill.png",
+      {"--scene", "1", "--script",
+       script("b1.zxs", start + "call @CharacterDamage DieWithAirStrike\nframes 2\n").string()});
+  ASSERT_EQ(before.width, 1280);
+  ASSERT_EQ(after.width, before.width);
+  EXPECT_GT(before.difference(panel), 20.0) << "the start panel hides the field until start";
+  EXPECT_GT(before.variance(), 100.0);
+  const auto sky = before.mean(400, 100, 880, 140);
+  EXPECT_GT(sky[2], sky[0] + 10.0) << "the sky above the field is blue";
+  // The counter: 300x60 pixels at the top centre.
+  EXPECT_GT(after.difference(before, 490, 20, 790, 80), 2.0);
+  EXPECT_LT(after.difference(before, 0, 0, 360, 90), 0.5) << "the health bar did not change";
+  EXPECT_LT(after.difference(before, 830, 610, 1080, 710), 0.5) << "nor the item buttons";
+}
+
 TEST_F(Screenshot, TextChangeShowsInsideItsRect) {
   const Picture before = shot("before.png", {});
   const Picture after =
