@@ -1,9 +1,10 @@
-// Frames per second of the desktop client drawing the arena at 1280x720 off-screen, with 20
-// soldiers in it. Needs a display: run under xvfb-run (software GL there).
+// Frames per second of the desktop client drawing the battle scene at 1280x720 off-screen,
+// with 20 soldiers hunting the player. Needs a display: run under xvfb-run (software GL there).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "app/driver.h"
 #include "app/engine.h"
 #include "app/registration.h"
+#include "enemies/AI.h"
 #include "platform/core/world.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene_manager.h"
@@ -21,25 +23,22 @@ namespace fs = std::filesystem;
 
 constexpr int kSoldiers = 20;
 
-// Soldiers from their template when it exists, else plain capsules of a soldier's size.
+// Soldiers in a ring around the field's centre, all going for the player.
 void add_soldiers(zx::Engine& engine) {
   zx::World& world = engine.world();
-  const bool templated = fs::exists(world.scenes().content_dir() / "templates" / "soldier.json");
   for (int i = 0; i < kSoldiers; ++i) {
-    const glm::vec3 at(-18.f + 4.f * static_cast<float>(i % 10), 0.f, -6.f + 8.f * (i / 10));
-    if (templated) {
-      world.scenes().instantiate(zx::TemplateRef{"soldier"}, at, glm::quat(1, 0, 0, 0));
-      continue;
+    const float a = 6.2831853f * static_cast<float>(i) / kSoldiers;
+    const glm::vec3 at(18.f * std::cos(a), 0.f, 18.f * std::sin(a));
+    zx::Object* s =
+        world.scenes().instantiate(zx::TemplateRef{"soldier"}, at, glm::quat(1, 0, 0, 0));
+    if (AI* ai = s ? s->get_component<AI>() : nullptr) {
+      ai->huntPlayer = true;
+      ai->IsAllowToAttack = true;
     }
-    zx::Object& o = world.create_object("Soldier " + std::to_string(i));
-    o.transform().set_position(at + glm::vec3(0.f, 1.f, 0.f));
-    auto* r = o.add_component<zx::MeshRenderer>();
-    r->mesh = "capsule";
-    r->size = {0.8f, 2.f, 0.8f};
   }
 }
 
-void BM_ArenaFrame(benchmark::State& state) {
+void BM_BattleFrame(benchmark::State& state) {
   zx::register_all_components();
   const fs::path dir = fs::temp_directory_path() / ("render_bench_" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -59,12 +58,11 @@ void BM_ArenaFrame(benchmark::State& state) {
   {
     zx::Engine engine(options);
     desktop->attach(engine);
-    engine.scenes().load_now("arena");
-    add_soldiers(engine);
-    // The arena has no art of its own yet: its blocks show as their colliders.
+    engine.scenes().load_now("1");
     zx::Driver driver(engine);
-    desktop->add_commands(driver);
-    driver.run_line("view colliders on");
+    driver.run_line("frames 2");
+    driver.run_line("call \"Level Starter\" start_the_game");
+    add_soldiers(engine);
     for (int i = 0; i < 3; ++i) desktop->step_offscreen(engine);
     for (auto _ : state) desktop->step_offscreen(engine);
     state.SetItemsProcessed(state.iterations());
@@ -73,6 +71,6 @@ void BM_ArenaFrame(benchmark::State& state) {
   }
   fs::remove_all(dir);
 }
-BENCHMARK(BM_ArenaFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
