@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "enemies/CharacterDamage.h"
+#include "enemies/WaypointGroup.h"
 #include "platform/ui/image.h"
 #include "player/LodoutHandler.h"
 #include "player/PainFade.h"
@@ -12,15 +14,9 @@
 namespace zx::player_test {
 namespace {
 
-// Stands in for the soldier kit's route below a spawning point: taken while `target` is set.
-class TestRoute : public Component {
-  ZX_COMPONENT_NAMED(TestRoute, "WaypointGroup")
- public:
-  Ref<Object> target;
-};
-void TestRoute::describe(Describe<TestRoute>& d) {
-  d.field("target", &TestRoute::target);
-}
+// What lies below a spawning point: no route, or a route that is free, walked by a living
+// soldier, or still held by a dead one.
+enum class Route { None, Free, Taken, Dead };
 
 constexpr float kUntouched = 0.333f;  // a bar fill no rule of the player core produces here
 
@@ -40,20 +36,22 @@ class PlayerCore : public PlayerScene {
     player().painFadeComponent = ref_to(*fade);
     return *fade;
   }
-  // A level starter with spawning points at the given places; `taken[i]` gives point i a route
-  // with a soldier on it, `nullopt` a point without any route.
-  void add_starter(const std::vector<glm::vec3>& at,
-                   const std::vector<std::optional<bool>>& taken) {
+  // A level starter with spawning points at the given places and routes below them.
+  void add_starter(const std::vector<glm::vec3>& at, const std::vector<Route>& routes) {
     Object& s = world().create_object("Starter");
     auto* starter = s.add_component<QuietStarter>();
-    Object& soldier = world().create_object("Soldier");
+    Object& living = world().create_object("Soldier");
+    living.add_component<CharacterDamage>();
+    Object& dead = world().create_object("Dead Soldier");
+    dead.add_component<CharacterDamage>()->hitPoints = 0.f;
     for (size_t i = 0; i < at.size(); ++i) {
       Object& point = world().create_object("Point " + std::to_string(i));
       point.transform().set_position(at[i]);
-      if (taken[i]) {
+      if (routes[i] != Route::None) {
         Object& route = world().create_object("Route", &point.transform());
-        auto* r = route.add_component<TestRoute>();
-        if (*taken[i]) r->target = soldier.ref();
+        auto* r = route.add_component<WaypointGroup>();
+        if (routes[i] == Route::Taken) r->target = living.ref();
+        if (routes[i] == Route::Dead) r->target = dead.ref();
       }
       starter->SpawningPoints.push_back(point.ref());
     }
@@ -201,21 +199,29 @@ TEST_F(PlayerCore, SurvivalDeathRespawnsOnAFreeSpawningPoint) {
   struct Case {
     const char* what;
     std::vector<glm::vec3> points;
-    std::vector<std::optional<bool>> taken;
+    std::vector<Route> routes;
     std::optional<size_t> expected;  // nullopt: any of the points
   };
+  using enum Route;
   const Case cases[] = {
-      {"only the third is free", {{-5, 1, -20}, {0, 1, -20}, {15, 1, -25}}, {true, true, false}, 2},
-      {"a point without a route is free", {{-5, 1, -20}, {15, 1, -25}}, {true, std::nullopt}, 1},
+      {"only the third is free",
+       {{-5, 1, -20}, {0, 1, -20}, {15, 1, -25}},
+       {Taken, Taken, Free},
+       2},
+      {"a point without a route is free", {{-5, 1, -20}, {15, 1, -25}}, {Taken, None}, 1},
+      {"a dead soldier's route is free",
+       {{-5, 1, -20}, {0, 1, -20}, {10, 1, -20}, {15, 1, -25}},
+       {Taken, Dead, Taken, Taken},
+       1},
       {"all taken: the last one looked at",
        {{-5, 1, -20}, {15, 1, -25}},
-       {true, true},
+       {Taken, Taken},
        std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     open({5, 1, -15}, [](ProfileStore& p) { p.set_int("survivalMode", 1); });
-    add_starter(c.points, c.taken);
+    add_starter(c.points, c.routes);
     add_health_bar();
     ASSERT_TRUE(settle());
     player().ApplyDamage(500);
