@@ -2,6 +2,7 @@
 
 #include "menus/fake_loading.h"
 #include "menus/loading_text.h"
+#include "menus/main_menu_1.h"
 #include "menus/preloadingscene.h"
 #include "menus/tester.h"
 
@@ -9,5 +10,6 @@ void register_menus_components(zx::Registry& r) {
   r.add<preloadingscene>();
   r.add<fake_loading>();
   r.add<loading_text>();
+  r.add<main_menu_1>();
   r.add<tester>();
 }
