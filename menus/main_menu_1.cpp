@@ -6,6 +6,7 @@
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/storage/profile_store.h"
+#include "state/GameManager1.h"
 #include "state/profile_keys.h"
 
 int main_menu_1::mission_no = 0;
@@ -43,6 +44,13 @@ void main_menu_1::start() {
   }
   if (zx::Object* ads = world().find_with_tag("ads_obj")) ads_obj = ads->ref();
   level_no = GameManager::level_no;
+  // Back from the results' next button: straight to the level choice.
+  if (GameManager1::make_weapon_selection) {
+    GameManager1::make_weapon_selection = false;
+    set_panel(main_menu_panel, false);
+    set_panel(level_selection_panel, true);
+    Show_Banner(kLevelSelectionBanner);
+  }
 }
 
 void main_menu_1::set_panel(const zx::Ref<zx::Object>& panel, bool on) {

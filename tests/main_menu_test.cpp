@@ -103,6 +103,15 @@ TEST_F(MainMenu, EachBattleButtonStartsItsOwnModeWhateverTheLastBattleWas) {
   }
 }
 
+TEST_F(MainMenu, TheResultsNextButtonBringsTheLevelChoiceOnce) {
+  GameManager1::make_weapon_selection = true;
+  open_after(0, 0, 2);
+  ASSERT_EQ(run("frames 2\nexpect inactive Canvas/MainPage\nexpect active Canvas/LevelSelection\n"
+                "expect static GameManager1.make_weapon_selection == false\n"),
+            0)
+      << err_.str();
+}
+
 TEST_F(MainMenu, BackReturnsToTheMainPage) {
   open_after(0, 0, 1);
   ASSERT_EQ(run("frames 2\ntap Canvas/MainPage/Play\ntap Canvas/LevelSelection/Back\n"
