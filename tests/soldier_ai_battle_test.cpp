@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "battle_flow_fixture.h"
 #include "enemies/AI.h"
 #include "enemies/NPCAttack.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "player/FPSRigidBodyWalker.h"
 
 namespace battle_flow {
 namespace {
@@ -20,6 +24,22 @@ class SoldiersInBattle : public BattleFlow {
     for (zx::Object* e : living_enemies())
       if (NPCAttack* gun = e->get_component_in_children<NPCAttack>()) shots += gun->shotsFired;
     return shots;
+  }
+  // A lane of the chosen environment clear of every obstacle from 6 m behind to 31 m in front
+  // of its start, at a soldier's eye height, looking along +x.
+  std::optional<glm::vec3> clear_lane() {
+    zx::Physics& physics = *world().service<zx::Physics>();
+    const zx::LayerMask solid = zx::LayerMask::of({0});
+    for (float z = -30.f; z <= 30.f; z += 2.5f)
+      for (float x = -30.f; x <= 0.f; x += 2.5f) {
+        const glm::vec3 eye(x, 1.6f, z);
+        if (!physics.raycast(eye, {1, 0, 0}, 32.f, solid, zx::QueryTriggers::Ignore) &&
+            !physics.raycast(eye, {-1, 0, 0}, 6.f, solid, zx::QueryTriggers::Ignore) &&
+            !physics.raycast(eye + glm::vec3(0, -0.8f, 0), {1, 0, 0}, 32.f, solid,
+                             zx::QueryTriggers::Ignore))
+          return glm::vec3(x, 0.f, z);
+      }
+    return std::nullopt;
   }
   float nearest_enemy() {
     float best = 1e9f;
@@ -66,6 +86,71 @@ TEST_F(SoldiersInBattle, TheyHoldBackUntilTheStartThenComeSeeAndShootAStandingPl
   step_seconds(3.f);
   EXPECT_EQ(shots_fired(), shots);
   EXPECT_EQ(player().hitPoints, hp);
+}
+
+// The sight table in the battle scene itself: range, the first second, a player behind who
+// sprints, is heard or has just hit the soldier, and the scene's boundary wall.
+TEST_F(SoldiersInBattle, SightFollowsRangeAngleAlertTimeAndWallsOfTheBattleScene) {
+  launch();
+  press_start();
+  step(5);
+  // Only the soldier under test: the wave's soldiers would walk into the lane.
+  for (const auto& e : waves().EnemySpawned)
+    if (e) world().destroy(*e);
+  step();
+  const std::optional<glm::vec3> lane = clear_lane();
+  ASSERT_TRUE(lane) << "the battle scene has no open lane to test sight in";
+  zx::Object* o = world().scenes().instantiate(zx::TemplateRef{"soldier"}, *lane,
+                                               zx::from_euler({0.f, 90.f, 0.f}));
+  ASSERT_NE(o, nullptr);
+  AI& ai = *o->get_component<AI>();
+  step(3);
+  ai.stop_all_routines();
+  FPSRigidBodyWalker& walker = *player().FPSWalkerComponent;
+  const float now = static_cast<float>(world().time().time());
+  struct Case {
+    const char* name;
+    glm::vec3 offset;  // from the soldier's feet to the player's
+    bool sprinting, heard;
+    float hit_ago, spawned_ago;
+    bool seen;
+  };
+  const Case cases[] = {
+      {"in front", {10, 0, 0}, false, false, 100, 2, true},
+      {"at the edge of the range", {29, 0, 0}, false, false, 100, 2, true},
+      {"beyond the range", {31, 0, 0}, false, false, 100, 2, false},
+      {"in front, in the first second", {3, 0, 0}, false, false, 100, 0.5f, false},
+      {"behind", {-5, 0, 0}, false, false, 100, 2, false},
+      {"behind, sprinting", {-5, 0, 0}, true, false, 100, 2, true},
+      {"behind, heard", {-5, 0, 0}, false, true, 100, 2, true},
+      {"behind, hit 3 s ago", {-5, 0, 0}, false, false, 3, 2, true},
+      {"behind, hit 7 s ago", {-5, 0, 0}, false, false, 7, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player().object().transform().set_position(*lane + c.offset + glm::vec3(0, 1, 0));
+    walker.sprintActive = c.sprinting;
+    ai.heardPlayer = c.heard;
+    ai.timeout = c.heard ? now + 6.f : 0.f;
+    ai.attackedTime = now - c.hit_ago;
+    ai.spawnTime = now - c.spawned_ago;
+    ai.target = player().object().ref();
+    ai.targetEyeHeight = 0.5f;
+    ai.targetVisible = false;
+    ai.CanSeeTarget();
+    EXPECT_EQ(ai.targetVisible, c.seen);
+  }
+  // The north boundary wall between the soldier and a player beyond it.
+  o->transform().set_position({0.f, 0.f, 30.f});
+  o->transform().set_rotation(zx::from_euler({0.f, 0.f, 0.f}));
+  player().object().transform().set_position({0.f, 1.f, 45.f});
+  walker.sprintActive = false;
+  ai.heardPlayer = false;
+  ai.attackedTime = now - 100.f;
+  ai.targetVisible = false;
+  ai.CanSeeTarget();
+  EXPECT_FALSE(ai.targetVisible);
+  EXPECT_TRUE(ai.sightBlocked);
 }
 
 }  // namespace
