@@ -13,6 +13,8 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "player/PlayerWeapons.h"
+#include "player/WeaponBehavior.h"
 
 namespace battle_flow {
 namespace {
@@ -40,6 +42,25 @@ class SoldiersInBattle : public BattleFlow {
           return glm::vec3(x, 0.f, z);
       }
     return std::nullopt;
+  }
+  // The battle started, the wave's soldiers gone (they would walk into the lane), and one
+  // soldier at the start of a clear lane looking along it, its routines stopped so each case
+  // drives its senses by hand.
+  void lane_soldier(std::optional<glm::vec3>& lane, AI*& soldier) {
+    launch();
+    press_start();
+    step(5);
+    for (const auto& e : waves().EnemySpawned)
+      if (e) world().destroy(*e);
+    step();
+    lane = clear_lane();
+    ASSERT_TRUE(lane) << "the battle scene has no open lane to test sight in";
+    zx::Object* o = world().scenes().instantiate(zx::TemplateRef{"soldier"}, *lane,
+                                                 zx::from_euler({0.f, 90.f, 0.f}));
+    ASSERT_NE(o, nullptr);
+    soldier = o->get_component<AI>();
+    step(3);
+    soldier->stop_all_routines();
   }
   float nearest_enemy() {
     float best = 1e9f;
@@ -91,21 +112,11 @@ TEST_F(SoldiersInBattle, TheyHoldBackUntilTheStartThenComeSeeAndShootAStandingPl
 // The sight table in the battle scene itself: range, the first second, a player behind who
 // sprints, is heard or has just hit the soldier, and the scene's boundary wall.
 TEST_F(SoldiersInBattle, SightFollowsRangeAngleAlertTimeAndWallsOfTheBattleScene) {
-  launch();
-  press_start();
-  step(5);
-  // Only the soldier under test: the wave's soldiers would walk into the lane.
-  for (const auto& e : waves().EnemySpawned)
-    if (e) world().destroy(*e);
-  step();
-  const std::optional<glm::vec3> lane = clear_lane();
-  ASSERT_TRUE(lane) << "the battle scene has no open lane to test sight in";
-  zx::Object* o = world().scenes().instantiate(zx::TemplateRef{"soldier"}, *lane,
-                                               zx::from_euler({0.f, 90.f, 0.f}));
-  ASSERT_NE(o, nullptr);
-  AI& ai = *o->get_component<AI>();
-  step(3);
-  ai.stop_all_routines();
+  std::optional<glm::vec3> lane;
+  AI* soldier = nullptr;
+  ASSERT_NO_FATAL_FAILURE(lane_soldier(lane, soldier));
+  AI& ai = *soldier;
+  zx::Object* o = &ai.object();
   FPSRigidBodyWalker& walker = *player().FPSWalkerComponent;
   const float now = static_cast<float>(world().time().time());
   struct Case {
@@ -151,6 +162,83 @@ TEST_F(SoldiersInBattle, SightFollowsRangeAngleAlertTimeAndWallsOfTheBattleScene
   ai.CanSeeTarget();
   EXPECT_FALSE(ai.targetVisible);
   EXPECT_TRUE(ai.sightBlocked);
+}
+
+// Hearing in the battle scene: the player's own gun, behind the soldier, so only the shot can
+// give him away.
+TEST_F(SoldiersInBattle, ShotsAreHeardByRangeSilencerAndTime) {
+  std::optional<glm::vec3> lane;
+  AI* soldier = nullptr;
+  ASSERT_NO_FATAL_FAILURE(lane_soldier(lane, soldier));
+  AI& ai = *soldier;
+  WeaponBehavior& gun = *player().PlayerWeaponsComponent->CurrentWeaponBehaviorComponent;
+  FPSRigidBodyWalker& walker = *player().FPSWalkerComponent;
+  const float now = static_cast<float>(world().time().time());
+  struct Case {
+    const char* name;
+    float behind, fired_ago;
+    bool silenced;
+    float dropped_ago;
+    bool heard;
+  };
+  const Case cases[] = {
+      {"a shot within range", 20, 0.5f, false, 10, true},
+      {"a silenced shot", 20, 0.5f, true, 10, false},
+      {"an old shot", 20, 2.5f, false, 10, false},
+      {"a shot out of earshot", 33, 0.5f, false, 10, false},
+      {"a shot just after dropping to the ground", 20, 0.5f, false, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player().object().transform().set_position(*lane + glm::vec3(-c.behind, 1, 0));
+    gun.lastFireTime = now - c.fired_ago;
+    gun.silentShots = c.silenced;
+    walker.lastDropTime = now - c.dropped_ago;
+    ai.heardPlayer = false;
+    ai.target.reset();
+    ai.timeout = 0.f;
+    ai.spawnTime = now - 2.f;
+    ai.CanSeeTarget();
+    EXPECT_EQ(ai.heardPlayer, c.heard);
+    EXPECT_EQ(ai.target == player().object().ref(), c.heard);
+  }
+}
+
+// Range 30, sneak factor 0.4: a crouching player counts within 12, a prone one within 9, for a
+// soldier standing watch with its back to him.
+TEST_F(SoldiersInBattle, CrouchAndProneHideThePlayerFromTheIdleSearch) {
+  struct Case {
+    const char* name;
+    float distance;
+    bool crouched, prone, targeted;
+  };
+  const Case cases[] = {
+      {"standing at 20", 20, false, false, true},  {"crouching at 11", 11, true, false, true},
+      {"crouching at 13", 13, true, false, false}, {"prone at 8.5", 8.5f, false, true, true},
+      {"prone at 10", 10, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<glm::vec3> lane;
+    AI* first = nullptr;
+    ASSERT_NO_FATAL_FAILURE(lane_soldier(lane, first));
+    world().destroy(first->object());
+    FPSRigidBodyWalker& walker = *player().FPSWalkerComponent;
+    player().object().transform().set_position(*lane + glm::vec3(c.distance, 1, 0));
+    walker.crouched = c.crouched;
+    walker.prone = c.prone;
+    zx::Object* o = world().scenes().instantiate(zx::TemplateRef{"soldier"}, *lane,
+                                                 zx::from_euler({0.f, -90.f, 0.f}));
+    ASSERT_NE(o, nullptr);
+    AI& ai = *o->get_component<AI>();
+    ai.standWatch = true;
+    for (int i = 0; i < 120; ++i) {
+      walker.crouched = c.crouched;
+      walker.prone = c.prone;
+      step();
+    }
+    EXPECT_EQ(ai.target == player().object().ref(), c.targeted);
+  }
 }
 
 }  // namespace
