@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "battle_flow_fixture.h"
 #include "enemies/AI.h"
@@ -61,6 +62,19 @@ class SoldiersInBattle : public BattleFlow {
     soldier = o->get_component<AI>();
     step(3);
     soldier->stop_all_routines();
+  }
+  // A soldier standing watch at the start of the lane, allowed to shoot without spread at the
+  // player `distance` ahead, who can take any number of hits.
+  AI& gunner_in_lane(const glm::vec3& lane, float distance) {
+    player().hitPoints = player().maximumHitPoints = 1e9f;
+    player().object().transform().set_position(lane + glm::vec3(distance, 1, 0));
+    zx::Object* o = world().scenes().instantiate(zx::TemplateRef{"soldier"}, lane,
+                                                 zx::from_euler({0.f, 90.f, 0.f}));
+    AI& ai = *o->get_component<AI>();
+    ai.IsAllowToAttack = true;
+    ai.standWatch = true;
+    o->get_component<NPCAttack>()->inaccuracy = 0.f;
+    return ai;
   }
   float nearest_enemy() {
     float best = 1e9f;
@@ -239,6 +253,58 @@ TEST_F(SoldiersInBattle, CrouchAndProneHideThePlayerFromTheIdleSearch) {
     }
     EXPECT_EQ(ai.target == player().object().ref(), c.targeted);
   }
+}
+
+// The cycle: 0.35 s, the shot, then 0.35 + a draw from [shotDuration, shotDuration + 0.75].
+TEST_F(SoldiersInBattle, ShootingCycleWaitsFiresAndRecovers) {
+  std::optional<glm::vec3> lane;
+  AI* first = nullptr;
+  ASSERT_NO_FATAL_FAILURE(lane_soldier(lane, first));
+  world().destroy(first->object());
+  AI& ai = gunner_in_lane(*lane, 8.f);
+  auto now = [&] { return static_cast<float>(world().time().time()); };
+  struct Cycle {
+    float began = -1.f, fired = -1.f, ended = -1.f;
+  };
+  std::vector<Cycle> cycles;
+  bool was_shooting = false;
+  float last_attack_time = ai.attackTime;
+  const float until = now() + 30.f;
+  while (cycles.size() < 4 && now() < until) {
+    step();
+    if (!ai.attackFinished && !was_shooting) cycles.push_back({now()});
+    if (ai.attackTime != last_attack_time) {
+      last_attack_time = ai.attackTime;
+      ASSERT_FALSE(cycles.empty());
+      cycles.back().fired = ai.attackTime - 2.f;
+    }
+    if (ai.attackFinished && was_shooting) cycles.back().ended = now();
+    was_shooting = !ai.attackFinished;
+  }
+  ASSERT_EQ(cycles.size(), 4u);
+  constexpr float kFrame = 1.f / 60;
+  const float lo = ai.delayShootTime + ai.shotDuration, hi = lo + 0.75f;
+  for (size_t i = 0; i + 1 < cycles.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(cycles[i].fired - cycles[i].began, 0.35f, kFrame + 1e-3f);
+    EXPECT_GE(cycles[i].ended - cycles[i].fired, lo - 1e-3f);
+    EXPECT_LE(cycles[i].ended - cycles[i].fired, hi + kFrame + 1e-3f);
+  }
+}
+
+TEST_F(SoldiersInBattle, ATargetAt15Point5IsChasedIntoShootingRange) {
+  std::optional<glm::vec3> lane;
+  AI* first = nullptr;
+  ASSERT_NO_FATAL_FAILURE(lane_soldier(lane, first));
+  world().destroy(first->object());
+  AI& ai = gunner_in_lane(*lane, 15.5f);
+  NPCAttack& gun = *ai.object().get_component<NPCAttack>();
+  const glm::vec3 at = *lane + glm::vec3(15.5f, 0, 0);
+  for (int i = 0; i < 15 * 60 && gun.shotsFired == 0; ++i) step();
+  ASSERT_EQ(gun.shotsFired, 1);
+  EXPECT_GT(glm::distance(ai.transform().position(), *lane), 0.3f) << "it moved";
+  EXPECT_LT(glm::distance(ai.transform().position(), at), ai.shootRange + 0.2f)
+      << "no shot from beyond the shoot range";
 }
 
 }  // namespace
