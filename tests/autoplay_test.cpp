@@ -3,7 +3,6 @@
 // zorvex binary itself.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -28,6 +27,7 @@
 #include "player/InputControl.h"
 #include "state/GameManager1.h"
 #include "state/game_data.h"
+#include "tests/game_test_support.h"
 
 namespace zx {
 namespace {
@@ -40,32 +40,15 @@ constexpr long long kFrameCap = 60LL * 60 * 8;
 
 class Autoplaying : public ::testing::Test {
  protected:
-  void SetUp() override {
-    register_all_components();
-    std::string pattern = (fs::path(::testing::TempDir()) / "autoplay_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
+  void SetUp() override { register_all_components(); }
   void TearDown() override {
     engine_.reset();
-    reset_statics();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  // What a fresh process starts with.
-  static void reset_statics() {
-    GameManager::reset_session();
-    GameManager1::reset_session();
-    InGameGUI::reset_session();
-    PlayerTimer::reset_session();
-    EnemyWaveSystem::instance.reset();
-    FPSPlayer::instance.reset();
-    game_data::mInstance.reset();
+    test::reset_game_session();
   }
   // A new launch on a fresh profile, the bot in charge, as `zorvex --autoplay` starts.
   void launch(const AutoplaySettings& s, const std::string& profile_name = "profile.db") {
     engine_.reset();
-    reset_statics();
+    test::reset_game_session();
     EngineOptions o;
     o.profile_path = dir_ / profile_name;
     o.seed = s.seed;
@@ -81,7 +64,7 @@ class Autoplaying : public ::testing::Test {
     return code;
   }
 
-  fs::path dir_;
+  test::TempFolder dir_{"autoplay_"};
   std::unique_ptr<Engine> engine_;
 };
 

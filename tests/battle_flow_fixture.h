@@ -4,7 +4,6 @@
 // for the messages the battle flow sends out.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <functional>
@@ -28,6 +27,7 @@
 #include "platform/ui/ui_events.h"
 #include "player/FPSPlayer.h"
 #include "state/GameManager1.h"
+#include "tests/game_test_support.h"
 
 namespace battle_flow {
 
@@ -74,25 +74,12 @@ struct Launch {
 
 class BattleFlow : public ::testing::Test {
  protected:
-  void SetUp() override {
-    zx::register_all_components();
-    std::string pattern = (fs::path(::testing::TempDir()) / "battle_flow_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
+  void SetUp() override { zx::register_all_components(); }
   void TearDown() override {
     engine_.reset();
     reset_statics();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
-  static void reset_statics() {
-    GameManager::reset_session();
-    GameManager1::reset_session();
-    InGameGUI::reset_session();
-    EnemyWaveSystem::instance.reset();
-    FPSPlayer::instance.reset();
-  }
+  static void reset_statics() { zx::test::reset_game_session(); }
 
   // Loads scene "1" on a fresh profile (plus what `l.profile` writes) and runs one frame.
   void launch(const Launch& l = {}) {
@@ -168,7 +155,7 @@ class BattleFlow : public ::testing::Test {
     return *voice.add_component<SoundRecorder>();
   }
 
-  fs::path dir_;
+  zx::test::TempFolder dir_{"battle_flow_"};
   std::unique_ptr<zx::Engine> engine_;
 };
 

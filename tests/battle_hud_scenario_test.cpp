@@ -2,7 +2,6 @@
 // event system, outcomes are read from the Profile and the pages on screen.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +24,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_events.h"
 #include "state/GameManager1.h"
+#include "tests/game_test_support.h"
 
 namespace zx {
 namespace {
@@ -94,19 +94,10 @@ void ShareProbe::describe(Describe<ShareProbe>& d) {
 
 class BattleHud : public ::testing::Test {
  protected:
-  void SetUp() override {
-    register_all_components();
-    std::string pattern = (fs::path(::testing::TempDir()) / "battle_hud_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
+  void SetUp() override { register_all_components(); }
   void TearDown() override {
     engine_.reset();
-    GameManager::reset_session();
-    GameManager1::reset_session();
-    InGameGUI::reset_session();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    test::reset_game_session();
   }
 
   // A new battle on the same profile: the arena with the HUD, a spawner defining `levels`
@@ -114,9 +105,7 @@ class BattleHud : public ::testing::Test {
   // the level starter does when start is pressed.
   void launch(int level = 1, int mode_num = 0, int levels = 10) {
     engine_.reset();
-    GameManager::reset_session();
-    GameManager1::reset_session();
-    InGameGUI::reset_session();
+    test::reset_game_session();
     GameManager::level_no = level;
     GameManager::ModeNum = mode_num;
     EngineOptions o;
@@ -176,7 +165,7 @@ class BattleHud : public ::testing::Test {
     GameManager::head_shot_count = head_shots;
   }
 
-  fs::path dir_;
+  test::TempFolder dir_{"battle_hud_"};
   std::unique_ptr<Engine> engine_;
   std::vector<std::pair<std::string, int>> preset_;
   HudSoundProbe* sounds_ = nullptr;

@@ -2,7 +2,6 @@
 // homing missiles. The spawner is a recording stand-in that still plays the explosion.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -29,6 +28,7 @@
 #include "platform/ui/ui_events.h"
 #include "player/FPSPlayer.h"
 #include "state/GameManager1.h"
+#include "tests/game_test_support.h"
 
 namespace zx {
 namespace {
@@ -57,24 +57,13 @@ class BattleItems : public ::testing::Test {
  protected:
   void SetUp() override {
     register_all_components();
-    std::string pattern = (fs::path(::testing::TempDir()) / "battle_items_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     reset_statics();
   }
   void TearDown() override {
     engine_.reset();
     reset_statics();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
-  static void reset_statics() {
-    GameManager::reset_session();
-    GameManager1::reset_session();
-    InGameGUI::reset_session();
-    FPSPlayer::instance.reset();
-    EnemyWaveSystem::instance.reset();
-  }
+  static void reset_statics() { test::reset_game_session(); }
 
   // The arena with the HUD, a player core, the spawner and the item user. `profile` runs
   // before anything of the battle wakes.
@@ -162,7 +151,7 @@ class BattleItems : public ::testing::Test {
     return world().find_objects_of_type<air_strike_movement>();
   }
 
-  fs::path dir_;
+  test::TempFolder dir_{"battle_items_"};
   std::unique_ptr<Engine> engine_;
   FPSPlayer* player_ = nullptr;
   RecordingWaveSystem* waves_ = nullptr;

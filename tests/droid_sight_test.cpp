@@ -1,7 +1,6 @@
 // The droids' cone test and their sight and hearing of the player.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "platform/scene/scene_manager.h"
 #include "player/FPSPlayer.h"
 #include "player/WeaponBehavior.h"
+#include "tests/game_test_support.h"
 
 namespace {
 
@@ -78,11 +78,7 @@ class DroidSight : public ::testing::Test {
  protected:
   void SetUp() override {
     zx::register_all_components();
-    GameManager::reset_session();
-    FPSPlayer::instance.reset();
-    std::string pattern = (fs::path(::testing::TempDir()) / "droid_sight_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    zx::test::reset_game_session();
     zx::EngineOptions o;
     o.profile_path = dir_ / "profile.db";
     engine_ = std::make_unique<zx::Engine>(o);
@@ -91,9 +87,7 @@ class DroidSight : public ::testing::Test {
   }
   void TearDown() override {
     engine_.reset();
-    FPSPlayer::instance.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    zx::test::reset_game_session();
   }
   zx::World& world() { return engine_->world(); }
 
@@ -114,7 +108,7 @@ class DroidSight : public ::testing::Test {
     return *o.add_component<Rustborn::AISight>();
   }
 
-  fs::path dir_;
+  zx::test::TempFolder dir_{"droid_sight_"};
   std::unique_ptr<zx::Engine> engine_;
 };
 

@@ -2,7 +2,6 @@
 // the mode of the battle before.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
 #include "state/GameManager1.h"
+#include "tests/game_test_support.h"
 
 namespace zx {
 namespace {
@@ -24,19 +24,11 @@ namespace fs = std::filesystem;
 
 class MainMenu : public ::testing::Test {
  protected:
-  void SetUp() override {
-    register_all_components();
-    std::string pattern = (fs::path(::testing::TempDir()) / "menu_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
+  void SetUp() override { register_all_components(); }
   void TearDown() override {
     driver_.reset();
     engine_.reset();
-    GameManager::reset_session();
-    GameManager1::reset_session();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    test::reset_game_session();
   }
   // The menu as the last battle left it: its mode, and the survival flag in the Profile.
   void open_after(int mode_num, int survival, int unlocked) {
@@ -58,7 +50,7 @@ class MainMenu : public ::testing::Test {
     return driver_->run(in, "menu");
   }
 
-  fs::path dir_;
+  test::TempFolder dir_{"menu_"};
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Driver> driver_;
   std::ostringstream out_, err_;

@@ -4,7 +4,6 @@
 // that another part of the game owns.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <functional>
@@ -26,6 +25,7 @@
 #include "player/FPSRigidBodyWalker.h"
 #include "player/InputControl.h"
 #include "player/SmoothMouseLook.h"
+#include "tests/game_test_support.h"
 
 namespace zx::player_test {
 
@@ -64,24 +64,13 @@ class PlayerScene : public ::testing::Test {
  protected:
   void SetUp() override {
     register_all_components();
-    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "player_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     reset_statics();
   }
   void TearDown() override {
     engine_.reset();
     reset_statics();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
-  static void reset_statics() {
-    GameManager::reset_session();
-    FPSPlayer::instance.reset();
-    InGameGUI::instance.reset();
-    EnemyWaveSystem::instance.reset();
-    SmoothMouseLook::sensitivityAmt = 2.f;
-  }
+  static void reset_statics() { test::reset_game_session(); }
 
   // The arena with a battle controller, and the player rig at `at`. `profile` runs before
   // anything of the battle wakes.
@@ -127,7 +116,7 @@ class PlayerScene : public ::testing::Test {
   Rigidbody& body() { return *player_obj_->get_component<Rigidbody>(); }
   RecordingGameManager& gm() { return *gm_; }
 
-  std::filesystem::path dir_;
+  test::TempFolder dir_{"player_"};
   std::unique_ptr<Engine> engine_;
   Ref<Object> player_obj_;
   RecordingGameManager* gm_ = nullptr;

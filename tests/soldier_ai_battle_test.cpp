@@ -307,5 +307,52 @@ TEST_F(SoldiersInBattle, ATargetAt15Point5IsChasedIntoShootingRange) {
       << "no shot from beyond the shoot range";
 }
 
+TEST_F(SoldiersInBattle, ASoldierOffTheMeshStaysIdle) {
+  launch();
+  press_start();
+  step(5);
+  // Beyond the north boundary wall: no ground and no navigation mesh.
+  const glm::vec3 outside{0.f, 0.f, 45.f};
+  player().object().transform().set_position(outside + glm::vec3(0, 1, 2));
+  zx::Object* o =
+      world().scenes().instantiate(zx::TemplateRef{"soldier"}, outside, glm::quat(1, 0, 0, 0));
+  AI& ai = *o->get_component<AI>();
+  ai.IsAllowToAttack = true;
+  step_seconds(3.f);
+  EXPECT_EQ(world().scheduler().count_for(ai), 0u) << "no routine runs";
+  EXPECT_FALSE(ai.target);
+  EXPECT_EQ(o->get_component<NPCAttack>()->shotsFired, 0);
+  EXPECT_EQ(ai.transform().position(), outside);
+}
+
+TEST_F(SoldiersInBattle, ACompanionFollowsAndStaysOnCommand) {
+  std::optional<glm::vec3> lane;
+  AI* first = nullptr;
+  ASSERT_NO_FATAL_FAILURE(lane_soldier(lane, first));
+  world().destroy(first->object());
+  player().object().transform().set_position(*lane + glm::vec3(12, 1, 0));
+  zx::Object* o =
+      world().scenes().instantiate(zx::TemplateRef{"companion"}, *lane, glm::quat(1, 0, 0, 0));
+  AI& mate = *o->get_component<AI>();
+  auto to_player = [&] {
+    glm::vec3 d = mate.transform().position() - player().object().transform().position();
+    d.y = 0.f;
+    return glm::length(d);
+  };
+  step_seconds(6.f);
+  EXPECT_LT(to_player(), mate.pickNextDestDist + 0.5f) << "it follows";
+  step_seconds(1.f);
+  mate.CommandNPC();
+  EXPECT_FALSE(mate.followPlayer);
+  const glm::vec3 post = mate.transform().position();
+  player().object().transform().set_position(*lane + glm::vec3(24, 1, 0));
+  step_seconds(4.f);
+  EXPECT_LT(glm::distance(mate.transform().position(), post), 0.5f) << "it stays";
+  mate.CommandNPC();
+  EXPECT_TRUE(mate.followPlayer);
+  step_seconds(6.f);
+  EXPECT_LT(to_player(), mate.pickNextDestDist + 0.5f) << "it follows again";
+}
+
 }  // namespace
 }  // namespace battle_flow

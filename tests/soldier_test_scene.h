@@ -4,7 +4,6 @@
 // a minimal player, and soldiers made from the real templates.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -28,6 +27,7 @@
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
 #include "player/WeaponEffects.h"
+#include "tests/game_test_support.h"
 
 namespace soldier_test {
 
@@ -87,10 +87,7 @@ class SoldierScene : public ::testing::Test {
     zx::registry().add<RecordingWaveSystem>();
     zx::registry().add<RecordingStarter>();
     zx::registry().add<RecordingHud>();
-    reset_statics();
-    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "soldier_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    zx::test::reset_game_session();
     zx::EngineOptions o;
     o.profile_path = dir_ / "profile.db";
     engine_ = std::make_unique<zx::Engine>(o);
@@ -101,17 +98,7 @@ class SoldierScene : public ::testing::Test {
   }
   void TearDown() override {
     engine_.reset();
-    reset_statics();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  static void reset_statics() {
-    GameManager::reset_session();
-    FPSPlayer::instance.reset();
-    AzuObjectPool::instance.reset();
-    InGameGUI::instance.reset();
-    EnemyWaveSystem::instance.reset();
-    WeaponEffects::instance.reset();
+    zx::test::reset_game_session();
   }
 
   zx::World& world() { return engine_->world(); }
@@ -164,7 +151,7 @@ class SoldierScene : public ::testing::Test {
     return *waves;
   }
 
-  std::filesystem::path dir_;
+  zx::test::TempFolder dir_{"soldier_"};
   std::unique_ptr<zx::Engine> engine_;
   NPCRegistry* registry_ = nullptr;
   FPSRigidBodyWalker* walker_ = nullptr;

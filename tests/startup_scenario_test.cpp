@@ -1,7 +1,6 @@
 // The real start-up and menu scenes, played headless through the script driver.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <sstream>
 
@@ -16,6 +15,7 @@
 #include "platform/storage/profile_store.h"
 #include "state/GameManager1.h"
 #include "state/game_data.h"
+#include "tests/game_test_support.h"
 
 namespace zx {
 namespace {
@@ -24,17 +24,10 @@ namespace fs = std::filesystem;
 
 class Startup : public ::testing::Test {
  protected:
-  void SetUp() override {
-    register_all_components();
-    std::string pattern = (fs::path(::testing::TempDir()) / "startup_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
+  void SetUp() override { register_all_components(); }
   void TearDown() override {
     driver_.reset();
     engine_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   // A new launch of the game on the same profile file.
   void launch(const std::string& scene = "startup", bool dev = false) {
@@ -60,7 +53,7 @@ class Startup : public ::testing::Test {
   }
   ProfileStore& profile() { return engine_->profile(); }
 
-  fs::path dir_;
+  test::TempFolder dir_{"startup_"};
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Driver> driver_;
   std::ostringstream out_, err_;

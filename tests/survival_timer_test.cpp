@@ -2,7 +2,6 @@
 // controller standing in for the end of the battle.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -26,6 +25,7 @@
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/PlayerCharacter.h"
+#include "tests/game_test_support.h"
 
 namespace zx {
 namespace {
@@ -44,23 +44,11 @@ class SurvivalTimer : public ::testing::Test {
  protected:
   void SetUp() override {
     register_all_components();
-    std::string pattern = (fs::path(::testing::TempDir()) / "survival_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    reset_statics();
+    test::reset_game_session();
   }
   void TearDown() override {
     engine_.reset();
-    reset_statics();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  static void reset_statics() {
-    GameManager::reset_session();
-    InGameGUI::reset_session();
-    PlayerTimer::reset_session();
-    FPSPlayer::instance.reset();
-    EnemyWaveSystem::instance.reset();
+    test::reset_game_session();
   }
 
   // A survival battle whose stored record of 40 kills adds 80 s to the countdown. The timer is
@@ -128,7 +116,7 @@ class SurvivalTimer : public ::testing::Test {
   bool ticking() const { return tick_->is_playing(); }
   FPSRigidBodyWalker& walker() { return *player_obj_->get_component<FPSRigidBodyWalker>(); }
 
-  fs::path dir_;
+  test::TempFolder dir_{"survival_"};
   std::unique_ptr<Engine> engine_;
   RecordingGameManager* gm_ = nullptr;
   NPCRegistry* registry_ = nullptr;

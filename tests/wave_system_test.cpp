@@ -2,7 +2,6 @@
 // survival refills and the end of a battle.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "platform/core/world.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
+#include "tests/game_test_support.h"
 
 namespace {
 
@@ -76,10 +76,7 @@ class WaveSystem : public ::testing::Test {
   void SetUp() override {
     zx::register_all_components();
     zx::registry().add<RecordingManager>();
-    GameManager::reset_session();
-    std::string pattern = (fs::path(::testing::TempDir()) / "waves_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    zx::test::reset_game_session();
     fs::create_directories(dir_ / "content/scenes");
     fs::create_directories(dir_ / "content/templates");
     std::ofstream(dir_ / "content/scenes/waves.json") << kScene;
@@ -87,9 +84,7 @@ class WaveSystem : public ::testing::Test {
   }
   void TearDown() override {
     engine_.reset();
-    GameManager::reset_session();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    zx::test::reset_game_session();
   }
   void open(int level, int mode = 0, int survival = -1) {
     GameManager::level_no = level;
@@ -126,7 +121,7 @@ class WaveSystem : public ::testing::Test {
       if (s->get_component<CharacterDamage>()->hitPoints > 0.f) kill(*s);
   }
 
-  fs::path dir_;
+  zx::test::TempFolder dir_{"waves_"};
   std::unique_ptr<zx::Engine> engine_;
   EnemyWaveSystem* waves_ = nullptr;
 };

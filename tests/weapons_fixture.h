@@ -3,7 +3,6 @@
 // A player stand-in in the arena carrying the real weapon template, and small targets.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -26,6 +25,7 @@
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
 #include "player/WeaponEffects.h"
+#include "tests/game_test_support.h"
 
 namespace zx::weapons_test {
 
@@ -48,25 +48,13 @@ class WeaponsTest : public ::testing::Test {
   void SetUp() override {
     register_all_components();
     registry().add<RecordingWaveSystem>();
-    std::string pattern = (fs::path(::testing::TempDir()) / "weapons_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    GameManager::reset_session();
-    FPSPlayer::instance.reset();
-    WeaponEffects::instance.reset();
-    CrossHairScale::instance.reset();
-    AzuObjectPool::instance.reset();
-    EnemyWaveSystem::instance.reset();
+    test::reset_game_session();
     EngineOptions o;
     o.profile_path = dir_ / "profile.db";
     engine_ = std::make_unique<Engine>(o);
     ASSERT_TRUE(engine_->scenes().load_now("arena"));
   }
-  void TearDown() override {
-    engine_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { engine_.reset(); }
 
  public:  // the helpers, for table builders outside the fixture too
   World& world() { return engine_->world(); }
@@ -125,7 +113,7 @@ class WeaponsTest : public ::testing::Test {
   }
 
  protected:
-  fs::path dir_;
+  test::TempFolder dir_{"weapons_"};
   std::unique_ptr<Engine> engine_;
   Object* player_ = nullptr;
   InputControl* input_ = nullptr;
