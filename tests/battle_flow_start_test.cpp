@@ -166,10 +166,18 @@ TEST_F(BattleFlowStart, EveryEnvironmentIsChosenOnSomeSeedAndCarriesCompletePoin
     ASSERT_NE(nav, nullptr);
     ASSERT_TRUE(nav->has_mesh());
     const glm::vec3 from = starter().Player->transform().position();
-    for (const auto& p : starter().SpawningPoints)
+    for (const auto& p : starter().SpawningPoints) {
       EXPECT_EQ(nav->calculate_path(from, p->transform().position()).status,
                 zx::NavPathStatus::Complete)
           << p->path();
+      // And the route a soldier of that point patrols.
+      if (auto* route = p->get_component_in_children<WaypointGroup>(true))
+        for (const auto& wp : route->wayPoints)
+          EXPECT_EQ(
+              nav->calculate_path(p->transform().position(), wp->transform().position()).status,
+              zx::NavPathStatus::Complete)
+              << wp->path();
+    }
   }
   EXPECT_EQ(seen.size(), 2u);
   for (const Env& env : starter().EnvironmentsSPawningpoints) {
