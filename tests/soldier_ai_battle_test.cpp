@@ -11,6 +11,7 @@
 #include "battle_flow_fixture.h"
 #include "enemies/AI.h"
 #include "enemies/NPCAttack.h"
+#include "enemies/WaypointGroup.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "player/FPSRigidBodyWalker.h"
@@ -305,6 +306,60 @@ TEST_F(SoldiersInBattle, ATargetAt15Point5IsChasedIntoShootingRange) {
   EXPECT_GT(glm::distance(ai.transform().position(), *lane), 0.3f) << "it moved";
   EXPECT_LT(glm::distance(ai.transform().position(), at), ai.shootRange + 0.2f)
       << "no shot from beyond the shoot range";
+}
+
+// A route of the battle scene (below its first spawning point), walked back and forth, or
+// once and then watched from its last waypoint.
+TEST_F(SoldiersInBattle, PatrolsWalkTheirRouteBackAndForthOrOnce) {
+  for (bool once : {false, true}) {
+    SCOPED_TRACE(once ? "patrol once" : "back and forth");
+    launch();
+    press_start();
+    step(5);
+    for (const auto& e : waves().EnemySpawned)
+      if (e) world().destroy(*e);
+    ASSERT_FALSE(starter().SpawningPoints.empty());
+    WaypointGroup* g = starter().SpawningPoints[0]->get_component_in_children<WaypointGroup>();
+    ASSERT_NE(g, nullptr);
+    ASSERT_GE(g->wayPoints.size(), 2u);
+    const int n = static_cast<int>(g->wayPoints.size());
+    const glm::vec3 start = g->wayPoints[0]->transform().position();
+    // On the far side of the field, beyond sight and hearing, so nothing draws it off its route.
+    player().object().transform().set_position({start.x < 0.f ? start.x + 45.f : start.x - 45.f,
+                                                1.f,
+                                                start.z < 0.f ? start.z + 45.f : start.z - 45.f});
+    zx::Object* o =
+        world().scenes().instantiate(zx::TemplateRef{"soldier"}, start, glm::quat(1, 0, 0, 0));
+    AI& ai = *o->get_component<AI>();
+    ai.waypointGroup = zx::ref_to(*g);
+    ai.walkSpeed = 4.f;
+    ai.patrolOnce = once;
+    std::vector<int> order;
+    for (int f = 0; f < 40 * 60; ++f) {
+      step();
+      for (int i = 0; i < n; ++i)
+        if (g->wayPoints[i] == ai.curWayPoint && (order.empty() || order.back() != i))
+          order.push_back(i);
+    }
+    EXPECT_FALSE(ai.target) << "nobody was in sight";
+    // Spawned on the first waypoint, it heads for the second at once.
+    std::vector<int> expected;
+    if (once) {
+      for (int i = 1; i < n; ++i) expected.push_back(i);
+      EXPECT_EQ(order, expected);
+      EXPECT_LT(
+          glm::distance(ai.transform().position(), g->wayPoints[n - 1]->transform().position()),
+          ai.pickNextDestDist + 0.5f);
+    } else {
+      for (int i = 1, step_by = 1; expected.size() < 6; i += step_by) {
+        expected.push_back(i);
+        if (i == n - 1) step_by = -1;
+        if (i == 0) step_by = 1;
+      }
+      ASSERT_GE(order.size(), 6u) << ::testing::PrintToString(order);
+      EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 6), expected);
+    }
+  }
 }
 
 TEST_F(SoldiersInBattle, ASoldierOffTheMeshStaysIdle) {
