@@ -171,12 +171,14 @@ TEST_F(BattleFlowStart, EveryEnvironmentIsChosenOnSomeSeedAndCarriesCompletePoin
                 zx::NavPathStatus::Complete)
           << p->path();
       // And the route a soldier of that point patrols.
-      if (auto* route = p->get_component_in_children<WaypointGroup>(true))
-        for (const auto& wp : route->wayPoints)
+      if (auto* route = p->get_component_in_children<WaypointGroup>(true)) {
+        for (const auto& wp : route->wayPoints) {
           EXPECT_EQ(
               nav->calculate_path(p->transform().position(), wp->transform().position()).status,
               zx::NavPathStatus::Complete)
               << wp->path();
+        }
+      }
     }
   }
   EXPECT_EQ(seen.size(), 2u);
