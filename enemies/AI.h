@@ -208,6 +208,7 @@ class AI : public zx::Component {
   // A cycle of the idle and combat loops ends with this wait.
   zx::WaitAwaiter pacing_wait() const;
   void update_alert_range();
+  bool spot_target();
   void ignore_player_collisions();
   void halt();
   void speak(const zx::ClipRef& clip, float volume);

@@ -119,21 +119,26 @@ zx::Routine AI::SpawnNPC() {
   start_routine(StandWatch());
 }
 
+// Looks and listens from the post or the route: true when there is someone to attack, else the
+// registry's closest-target search has had its turn.
+bool AI::spot_target() {
+  update_alert_range();
+  ignore_player_collisions();
+  CanSeeTarget();
+  if ((target && targetVisible) || heardPlayer || heardTarget) return true;
+  if (NPCRegistryComponent)
+    NPCRegistryComponent->FindClosestTarget(object().ref(), zx::ref_to(*this),
+                                            transform().position(), attackRangeAmt, factionNum);
+  return false;
+}
+
 zx::Routine AI::StandWatch() {
   for (;;) {
     if (huntPlayer) {
       start_routine(SpawnNPC());
       co_return;
     }
-    update_alert_range();
-    ignore_player_collisions();
-    CanSeeTarget();
-    if ((target && targetVisible) || heardPlayer || heardTarget) {
-      co_await AttackTarget();
-    } else if (NPCRegistryComponent) {
-      NPCRegistryComponent->FindClosestTarget(object().ref(), zx::ref_to(*this),
-                                              transform().position(), attackRangeAmt, factionNum);
-    }
+    if (spot_target()) co_await AttackTarget();
     if (attackTime < now()) {
       const glm::vec3 here = transform().position();
       const bool follows = followPlayer && playerObj;
@@ -180,15 +185,7 @@ zx::Routine AI::Patrol() {
       if (spawned) walkOnPatrol = true;
     }
 
-    update_alert_range();
-    ignore_player_collisions();
-    CanSeeTarget();
-    if ((target && targetVisible) || heardPlayer || heardTarget) {
-      co_await AttackTarget();
-    } else if (NPCRegistryComponent) {
-      NPCRegistryComponent->FindClosestTarget(object().ref(), zx::ref_to(*this),
-                                              transform().position(), attackRangeAmt, factionNum);
-    }
+    if (spot_target()) co_await AttackTarget();
 
     if (attackTime < now()) {
       const bool follows = followPlayer && playerObj;

@@ -131,11 +131,6 @@ void FPSPlayer::start_setup() {
   show_health();
 }
 
-void FPSPlayer::update() {
-  if (PlayerWeaponsComponent)
-    WeaponBehaviorComponent = PlayerWeaponsComponent->CurrentWeaponBehaviorComponent;
-}
-
 void FPSPlayer::show_health() const {
   if (HealthBar)
     HealthBar->set_fill_amount(maximumHitPoints > 0.f ? hitPoints / maximumHitPoints : 0.f);

@@ -59,7 +59,6 @@ class FPSPlayer : public zx::Component {
 
   void awake() override;
   void start() override;
-  void update() override;
 
   void ApplyDamage(float damage, zx::Ref<zx::Object> attacker = {}, bool isMeleeAttack = false);
   void HealPlayer(float healAmt, bool isHungryThirsty = false);

@@ -27,7 +27,9 @@ class PlayerMotion : public PlayerScene {
     auto* weapon = gun.add_component<WeaponBehavior>();
     weapon->MyWeight = weight;
     step();  // the weapon kit's own start runs first
+    // What the weapon manager publishes when it selects a weapon.
     manager->CurrentWeaponBehaviorComponent = ref_to(*weapon);
+    player().WeaponBehaviorComponent = ref_to(*weapon);
     player().PlayerWeaponsComponent = ref_to(*manager);
     step();
     return *weapon;

@@ -238,23 +238,18 @@ void UiRenderer::add_image(const UiDrawItem& item) {
   const glm::vec2 size = r.size();
   switch (item.fill_method) {
     case Image::FillMethod::Horizontal:
+    case Image::FillMethod::Vertical: {
+      // Origin 1 fills from the right (or top) end.
+      const int axis = item.fill_method == Image::FillMethod::Horizontal ? 0 : 1;
       if (item.fill_origin == 1) {
-        r.min.x = r.max.x - size.x * amount;
-        uv_min.x = 1.f - amount;
+        r.min[axis] = r.max[axis] - size[axis] * amount;
+        uv_min[axis] = 1.f - amount;
       } else {
-        r.max.x = r.min.x + size.x * amount;
-        uv_max.x = amount;
+        r.max[axis] = r.min[axis] + size[axis] * amount;
+        uv_max[axis] = amount;
       }
       break;
-    case Image::FillMethod::Vertical:
-      if (item.fill_origin == 1) {
-        r.min.y = r.max.y - size.y * amount;
-        uv_min.y = 1.f - amount;
-      } else {
-        r.max.y = r.min.y + size.y * amount;
-        uv_max.y = amount;
-      }
-      break;
+    }
     case Image::FillMethod::Radial360:
       add_radial(item, color);
       return;
