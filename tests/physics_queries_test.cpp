@@ -124,6 +124,25 @@ TEST_F(PhysicsQueries, SphereCastPassesThroughWhatItStartsIn) {
       physics->sphere_cast({0, 0, 0}, 0.5f, {0, 0, 1}, Physics::kNoLimit, LayerMask::of({2})));
 }
 
+TEST_F(PhysicsQueries, SphereCastAllReportsEveryColliderOnceNearestFirst) {
+  add("Start", {0, 0, 0}).size = {2, 2, 2};
+  add("Far", {0, 0, 9});
+  add("Near", {0, 0, 3});
+  add("Trigger", {0, 0, 6}, 0, true);
+  add("Masked", {0, 0, 7}, 4);
+  add("Aside", {3, 0, 5});
+  const auto all = physics->sphere_cast_all({0, 0, 0}, 0.5f, {0, 0, 1});
+  EXPECT_THAT(names(all), ElementsAreArray({"Near", "Trigger", "Masked", "Far"}));
+  for (const RaycastHit& h : all) {
+    const float near_face = h.collider->object().transform().position().z - 0.5f;
+    EXPECT_NEAR(h.distance, near_face - 0.5f, 0.01f) << h.collider->object().name();
+  }
+  EXPECT_THAT(names(physics->sphere_cast_all({0, 0, 0}, 0.5f, {0, 0, 1}, 6.f, LayerMask::of({0}),
+                                             QueryTriggers::Ignore)),
+              ElementsAreArray({"Near"}));
+  EXPECT_THAT(names(physics->sphere_cast_all({0, 0, 0}, 0.5f, {0, 0, 0})), IsEmpty());
+}
+
 TEST_F(PhysicsQueries, OverlapSphereFindsWhatTouchesIt) {
   add("Inside", {2.4f, 0, 0});  // near face at 1.9
   add("Outside", {2.6f, 0, 0});

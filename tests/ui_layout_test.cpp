@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/ui/ui_events.h"
+#include "tests/test_components.h"
 
 namespace zx {
 namespace {
@@ -175,6 +177,39 @@ TEST(UiLayout, FillAmountStaysWithinZeroAndOne) {
   EXPECT_EQ(image->fill_method, Image::FillMethod::Horizontal);
   ASSERT_EQ(reader.errors.size(), 1u);
   EXPECT_NE(reader.errors[0].find("0..2"), std::string::npos) << reader.errors[0];
+}
+
+// A PNG's first chunk is enough for its size.
+std::string png_header(unsigned width, unsigned height) {
+  std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (unsigned v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>(v >> shift & 0xff));
+  return s + std::string(5, '\0');
+}
+
+TEST(UiLayout, NativeSizeIsTheSpritesPixels) {
+  test::TempContent content;
+  content.write("sprites/badge.png", png_header(170, 90));
+  content.write("sprites/not_a_picture.png", "hello, world, this is text");
+  content.write("sprites/huge.png", png_header(100000, 4));
+  World w;
+  w.set_scenes(std::make_unique<SceneManager>(w, content.dir()));
+  Object& root = canvas(w);
+  Object& o = node(w, root, "Badge", {{0.2f, 0.2f}, {0.8f, 0.8f}, {0.5f, 0.5f}, {5, 6}, {-4, -4}});
+  auto* image = o.add_component<Image>();
+  auto* rt = o.get_component<RectTransform>();
+  for (const char* refused : {"", "missing", "not_a_picture", "huge", "../sprites/badge"}) {
+    SCOPED_TRACE(refused);
+    image->sprite = SpriteRef{refused};
+    EXPECT_FALSE(image->set_native_size());
+    EXPECT_EQ(rt->size_delta, glm::vec2(-4, -4));
+    EXPECT_EQ(rt->anchor_max, glm::vec2(0.8f, 0.8f));
+  }
+  image->sprite = SpriteRef{"badge"};
+  ASSERT_TRUE(image->set_native_size());
+  EXPECT_EQ(rt->size_delta, glm::vec2(170, 90));
+  EXPECT_EQ(rt->anchor_max, rt->anchor_min);
+  EXPECT_EQ(rt->anchored_position, glm::vec2(5, 6));
 }
 
 TEST(UiLayout, DrawListShowsWhatIsVisibleBottomFirst) {

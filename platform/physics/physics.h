@@ -79,6 +79,12 @@ class Physics : public Service {
                                         const glm::vec3& direction, float max_distance = kNoLimit,
                                         LayerMask layers = LayerMask::everything(),
                                         QueryTriggers triggers = QueryTriggers::Collide);
+  // Every collider the moving sphere touches, once each, nearest first; colliders it starts
+  // in are passed through.
+  std::vector<RaycastHit> sphere_cast_all(const glm::vec3& origin, float radius,
+                                          const glm::vec3& direction, float max_distance = kNoLimit,
+                                          LayerMask layers = LayerMask::everything(),
+                                          QueryTriggers triggers = QueryTriggers::Collide);
   // Colliders touching or inside the sphere, in the order they were enabled.
   std::vector<Collider*> overlap_sphere(const glm::vec3& center, float radius,
                                         LayerMask layers = LayerMask::everything(),

@@ -66,8 +66,8 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
 
 struct SweepCollector : btCollisionWorld::ConvexResultCallback {
   SweepCollector(const Physics& p, const Filter& f, const std::vector<uint64_t>& skip,
-                 const glm::vec3& dir)
-      : physics(p), filter(f), excluded(skip), direction(dir) {}
+                 const glm::vec3& dir, bool every = false)
+      : physics(p), filter(f), excluded(skip), direction(dir), all(every) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.accepts(proxy); }
 
@@ -77,7 +77,9 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
   Filter filter;
   const std::vector<uint64_t>& excluded;
   glm::vec3 direction;
+  bool all;
   std::optional<Candidate> best;
+  std::vector<Candidate> hits;  // every collider, nearest contact each (all)
 };
 
 struct OverlapCollector : btCollisionWorld::ContactResultCallback {
@@ -132,6 +134,19 @@ btScalar SweepCollector::addSingleResult(btCollisionWorld::LocalConvexResult& r,
       QueryFilter::resolve(physics, r.m_hitCollisionObject, child_of(r.m_localShapeInfo));
   if (!filter.accepts(e) || std::binary_search(excluded.begin(), excluded.end(), e->id))
     return m_closestHitFraction;
+  if (all) {
+    // The fraction is left alone, so that Bullet goes on reporting what lies farther on.
+    const Candidate c{e, r.m_hitFraction,
+                      facing(r.m_hitNormalLocal, r.m_hitCollisionObject, in_world, direction),
+                      to_glm(r.m_hitPointLocal)};
+    auto it =
+        std::find_if(hits.begin(), hits.end(), [&](const Candidate& h) { return h.entry == e; });
+    if (it == hits.end())
+      hits.push_back(c);
+    else if (c.fraction < it->fraction)
+      *it = c;
+    return m_closestHitFraction;
+  }
   if (r.m_hitFraction <= m_closestHitFraction) {
     best = Candidate{e, r.m_hitFraction,
                      facing(r.m_hitNormalLocal, r.m_hitCollisionObject, in_world, direction),
@@ -262,6 +277,30 @@ std::optional<RaycastHit> Physics::sphere_cast(const glm::vec3& origin, float ra
   if (!collector.best) return std::nullopt;
   const Candidate& c = *collector.best;
   return RaycastHit{c.entry->collider, c.point, c.normal, limit * c.fraction};
+}
+
+std::vector<RaycastHit> Physics::sphere_cast_all(const glm::vec3& origin, float radius,
+                                                 const glm::vec3& direction, float max_distance,
+                                                 LayerMask layers, QueryTriggers triggers) {
+  const float len = glm::length(direction);
+  if (!(len > 0.f) || !std::isfinite(len)) return {};
+  sync();
+  const glm::vec3 dir = direction / len;
+  const float r = std::max(radius, 1e-4f);
+  const float limit = query_limit(origin, max_distance);
+  const std::vector<uint64_t> inside = overlapping_ids(origin, r, layers, triggers);
+  btSphereShape sphere(r);
+  SweepCollector collector(*this, Filter{layers, triggers}, inside, dir, true);
+  const btTransform from(btQuaternion::getIdentity(), to_bt(origin));
+  const btTransform to(btQuaternion::getIdentity(), to_bt(origin + dir * limit));
+  bt_->world.convexSweepTest(&sphere, from, to, collector);
+  std::vector<RaycastHit> out;
+  for (const Candidate& c : collector.hits)
+    out.push_back({c.entry->collider, c.point, c.normal, limit * c.fraction});
+  std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {
+    return a.distance < b.distance;
+  });
+  return out;
 }
 
 }  // namespace zx

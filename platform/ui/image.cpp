@@ -1,8 +1,40 @@
 #include "platform/ui/image.h"
 
+#include <array>
+#include <fstream>
+#include <optional>
+
+#include "platform/core/world.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_draw.h"
 
 namespace zx {
+
+namespace {
+
+// Width and height from a PNG's header chunk; nothing for a file that is not a PNG.
+std::optional<glm::vec2> png_size(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::array<unsigned char, 24> head{};
+  if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return std::nullopt;
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  for (size_t i = 0; i < 8; ++i)
+    if (head[i] != kSignature[i]) return std::nullopt;
+  if (head[12] != 'I' || head[13] != 'H' || head[14] != 'D' || head[15] != 'R') return std::nullopt;
+  auto be32 = [&](size_t at) {
+    return static_cast<unsigned long>(head[at]) << 24 |
+           static_cast<unsigned long>(head[at + 1]) << 16 |
+           static_cast<unsigned long>(head[at + 2]) << 8 | static_cast<unsigned long>(head[at + 3]);
+  };
+  const unsigned long w = be32(16), h = be32(20);
+  // A sprite beyond this is no screen element.
+  constexpr unsigned long kMaxSide = 16384;
+  if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return std::nullopt;
+  return glm::vec2(static_cast<float>(w), static_cast<float>(h));
+}
+
+}  // namespace
 
 void Image::describe(Describe<Image>& d) {
   describe_graphic(d);
@@ -23,6 +55,21 @@ void Image::describe_drawing(UiDrawItem& item) const {
   item.fill_origin = fill_origin;
   item.fill_clockwise = fill_clockwise;
   item.fill_amount = image_type == Type::Filled ? fill_amount() : 1.f;
+}
+
+bool Image::set_native_size() {
+  auto* rt = object().get_component<RectTransform>();
+  if (!rt || sprite.empty() || !world().has_scenes()) return false;
+  const std::filesystem::path name(sprite.name);
+  if (name.is_absolute()) return false;
+  for (const auto& part : name)
+    if (part == "..") return false;
+  const auto size = png_size(world().scenes().content_dir() / SpriteRef::folder() /
+                             (sprite.name + SpriteRef::extension()));
+  if (!size) return false;
+  rt->anchor_max = rt->anchor_min;
+  rt->size_delta = *size;
+  return true;
 }
 
 }  // namespace zx

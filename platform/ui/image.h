@@ -24,6 +24,11 @@ class Image : public Graphic {
   float fill_amount() const { return fill_amount_.get(); }
   void set_fill_amount(float amount) { fill_amount_.set(amount); }
 
+  // Sizes the object's rectangle to the sprite's pixels (the anchors close on their minimum,
+  // as a rectangle stretched by its anchors has no size of its own). False, changing nothing,
+  // without a sprite file of known size or a RectTransform.
+  bool set_native_size();
+
   void describe_drawing(UiDrawItem& item) const override;
 
  private:
