@@ -2,46 +2,61 @@
 
 #include "platform/core/world.h"
 
+namespace {
+// Below this the flash is gone.
+constexpr float kInvisible = 1e-3f;
+}  // namespace
+
 void PainFade::describe(zx::Describe<PainFade>& d) {
   d.field("delay", &PainFade::delay)
       .field("BloodImages", &PainFade::BloodImages)
       .field("painImageComponent", &PainFade::painImageComponent);
 }
 
-void PainFade::awake() {
+void PainFade::find_image() {
   if (!painImageComponent)
     if (auto* image = object().get_component<zx::Image>()) painImageComponent = zx::ref_to(*image);
 }
 
+void PainFade::awake() {
+  find_image();
+}
+
+void PainFade::start() {
+  find_image();
+}
+
 void PainFade::FadeIn(zx::Color color, float fadeLength) {
-  if (!painImageComponent) return;
-  if (!BloodImages.empty() && painImageComponent->color.a < 0.1f)
-    painImageComponent->sprite =
-        BloodImages[world().random().range(0, static_cast<int>(BloodImages.size()))];
-  stop_routine(fade_);
-  fade_ = start_routine(fade(color, fadeLength));
+  find_image();
+  zx::Image* image = painImageComponent.get();
+  if (!image) return;
+  if (!BloodImages.empty() && image->color.a < 0.1f)
+    image->sprite = BloodImages[static_cast<size_t>(
+        world().random().range(0, static_cast<int>(BloodImages.size())))];
+  if (image->color.a >= 0.2f) return;
+  // A blood picture brings its own colours.
+  const zx::Color tint = image->sprite.empty() ? color : zx::Color::white();
+  image->color = {tint.r, tint.g, tint.b, zx::clamp01(fadeLength)};
+}
+
+void PainFade::update() {
+  zx::Image* image = painImageComponent.get();
+  if (!image || image->color.a <= 0.f) return;
+  const float k = zx::clamp01(delay * world().time().delta_time());
+  zx::Color& c = image->color;
+  if (!image->sprite.empty()) {
+    c.r = zx::lerp(c.r, 1.f, k);
+    c.g = zx::lerp(c.g, 1.f, k);
+    c.b = zx::lerp(c.b, 1.f, k);
+  }
+  c.a = zx::lerp(c.a, 0.f, k);
+  if (c.a < kInvisible) c.a = 0.f;
 }
 
 void PainFade::StopFade() {
-  stop_routine(fade_);
-  fade_ = {};
   if (painImageComponent) painImageComponent->color.a = 0.f;
 }
 
-zx::Routine PainFade::fade(zx::Color color, float fadeLength) {
-  const float start_alpha = zx::clamp01(color.a);
-  painImageComponent->color = color;
-  painImageComponent->color.a = start_alpha;
-  const double began = world().time().time();
-  while (painImageComponent) {
-    const float t =
-        fadeLength > 0.f ? static_cast<float>((world().time().time() - began) / fadeLength) : 1.f;
-    painImageComponent->color.a = start_alpha * (1.f - zx::clamp01(t));
-    if (t >= 1.f) break;
-    co_await zx::next_frame();
-  }
-}
-
 bool PainFade::fading() const {
-  return fade_ && world().scheduler().is_running(fade_);
+  return painImageComponent && painImageComponent->color.a > 0.f;
 }

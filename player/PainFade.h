@@ -7,22 +7,26 @@
 #include "platform/scene/describe.h"
 #include "platform/ui/image.h"
 
-// A full-screen flash on an Image: FadeIn shows a colour at once and lets its alpha run down
-// to nothing over the given time. The pain flash and the respawn fade both use it.
+// A full-screen flash on an Image: FadeIn shows one of the blood pictures at once (a plain
+// image shows the given colour instead) and every frame the flash eases back to nothing.
 class PainFade : public zx::Component {
   ZX_COMPONENT(PainFade)
  public:
-  float delay = 10.f;  // declared by the kit's pain screen; the fade length rules here
+  float delay = 10.f;  // share of the way to transparent per second
   std::vector<zx::SpriteRef> BloodImages;
   zx::Ref<zx::Image> painImageComponent;
 
   void awake() override;
+  void start() override;
+  void update() override;
+
+  // Only while the flash has mostly faded (alpha below 0.2) does a new one start, at alpha
+  // fadeLength.
   void FadeIn(zx::Color color, float fadeLength);
-  // Stops a running fade and clears the screen.
+  // Clears the screen at once.
   void StopFade();
   bool fading() const;
 
  private:
-  zx::Routine fade(zx::Color color, float fadeLength);
-  zx::RoutineId fade_;
+  void find_image();
 };

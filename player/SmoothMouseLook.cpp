@@ -86,7 +86,9 @@ void SmoothMouseLook::apply() {
   xQuaternion = glm::angleAxis(glm::radians(smoothX_ + recoilX), zx::kUp);
   // Looking up is a negative turn about the right axis.
   yQuaternion = glm::angleAxis(glm::radians(-pitch), zx::kRight);
-  if (playerObj) playerObj->transform().set_rotation(xQuaternion);
+  // A camera swinging round an idle robot in third person leaves the robot as it stands.
+  if (playerObj && !(thirdPerson && tpIdleCamRotate))
+    playerObj->transform().set_rotation(xQuaternion);
   // In third person the follow camera turns the rig itself.
   if (!thirdPerson) transform().set_local_rotation(originalRotation * yQuaternion);
 }

@@ -118,6 +118,10 @@ bool WeaponBehavior::InHand() const {
   return !m || m->CurrentWeaponBehaviorComponent.get() == this;
 }
 
+bool WeaponBehavior::BattleOver() {
+  return GameManager::battle_ended();
+}
+
 bool WeaponBehavior::CanFire() const {
   if (!active_and_enabled() || lowered || reloading) return false;
   // Nobody shoots once the battle is decided, nor after dying.

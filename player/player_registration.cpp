@@ -10,14 +10,22 @@
 #include "player/InputControl.h"
 #include "player/Ironsights.h"
 #include "player/LodoutHandler.h"
+#include "player/MakeCrossHairRed.h"
 #include "player/PainFade.h"
 #include "player/PlayerCharacter.h"
 #include "player/PlayerWeapons.h"
+#include "player/RobotArms.h"
 #include "player/RocketProjectile.h"
+#include "player/SelectedGun.h"
+#include "player/SelectedRobot.h"
 #include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
 #include "player/WeaponEffects.h"
 #include "player/WorldRecenter.h"
+#include "player/clip_size_controller.h"
+#include "player/clip_size_manager.h"
+#include "player/health_bar_controller.h"
+#include "player/radial_slider_zoom.h"
 
 void register_player_components(zx::Registry& r) {
   r.add<FPSPlayer>();
@@ -38,4 +46,12 @@ void register_player_components(zx::Registry& r) {
   r.add<PlayerCharacter>();
   r.add<SmoothMouseLook>();
   r.add<WorldRecenter>();
+  r.add<MakeCrossHairRed>();
+  r.add<radial_slider_zoom>();
+  r.add<RobotArms>();
+  r.add<SelectedRobot>();
+  r.add<SelectedGun>();
+  r.add<health_bar_controller>();
+  r.add<clip_size_controller>();
+  r.add<clip_size_manager>();
 }

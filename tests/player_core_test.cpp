@@ -92,21 +92,33 @@ TEST_F(PlayerCore, DamageIsHalvedShownOnTheBarAndIgnoredWhenNothingCanBeHurt) {
   EXPECT_EQ(gm().fails, 0);
 }
 
-TEST_F(PlayerCore, PainFlashShowsThePainColourAndFadesOut) {
+TEST_F(PlayerCore, PainFlashShowsThePainColourOrABloodPictureAndFadesOut) {
   open();
   PainFade& fade = add_pain_screen();
   player().PainColor = Color{1, 0, 0, 0.5f};
   player().ApplyDamage(10);
-  const Image& image = *fade.painImageComponent;
-  EXPECT_GE(image.color.a, 0.5f);
-  EXPECT_LT(image.color.a, 0.6f);
+  Image& image = *fade.painImageComponent;
+  // A plain image shows the pain colour, at the player core's fade length as alpha.
+  EXPECT_FLOAT_EQ(image.color.a, 0.75f);
   EXPECT_EQ(image.color.r, 1.f);
+  EXPECT_EQ(image.color.g, 0.f);
+  // A hit while the flash is still bright does not start it again.
+  step();
+  const float bright = image.color.a;
+  player().ApplyDamage(10);
+  EXPECT_FLOAT_EQ(image.color.a, bright);
   seconds(0.4f);
   EXPECT_GT(image.color.a, 0.f);
-  EXPECT_LT(image.color.a, 0.5f);
+  EXPECT_LT(image.color.a, 0.2f);
   seconds(0.5f);
   EXPECT_EQ(image.color.a, 0.f);
   EXPECT_FALSE(fade.fading());
+
+  // With blood pictures one of them shows in its own colours.
+  fade.BloodImages = {SpriteRef{"blood_a"}, SpriteRef{"blood_b"}};
+  player().ApplyDamage(10);
+  EXPECT_TRUE(image.sprite == SpriteRef{"blood_a"} || image.sprite == SpriteRef{"blood_b"});
+  EXPECT_EQ(image.color, (Color{1, 1, 1, 0.75f}));
 }
 
 TEST_F(PlayerCore, HealingIsCappedAndDoesNothingForTheDead) {
