@@ -8,12 +8,14 @@
 #include "battle/battle_mode.h"
 #include "enemies/CharacterDamage.h"
 #include "enemies/EnemyWaveSystem.h"
+#include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
 #include "player/FPSPlayer.h"
+#include "player/PlayerCharacter.h"
 #include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
 #include "state/profile_keys.h"
@@ -116,7 +118,15 @@ void game_starter::create_robot() {
     index = std::clamp(index, 0, last);
   }
   const zx::TemplateRef& tpl = ThirPersonCharacters[static_cast<size_t>(index)];
-  if (!tpl.empty() && world().has_scenes()) world().scenes().instantiate(tpl);
+  if (tpl.empty() || !world().has_scenes()) return;
+  // The model is the player's body: it walks, turns and aims with the player.
+  zx::Transform* body = nullptr;
+  if (FpsPlayer) {
+    const auto* character = FpsPlayer->get_component<PlayerCharacter>();
+    body = character && character->animator ? &character->animator->transform()
+                                            : &FpsPlayer->transform();
+  }
+  world().scenes().instantiate(tpl, body);
 }
 
 void game_starter::on_enable() {

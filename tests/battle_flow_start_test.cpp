@@ -11,10 +11,16 @@ namespace {
 
 using BattleFlowStart = BattleFlow;
 
+// Robot models named `name`: they are made on the player's body, so that they go where it
+// goes; one left anywhere else is counted too, to be caught.
 std::vector<zx::Object*> objects_named(zx::World& world, const std::string& name) {
   std::vector<zx::Object*> out;
   for (zx::Object* root : world.roots())
     if (root->name() == name && !root->destroyed()) out.push_back(root);
+  if (zx::Object* body = world.find("Player/FPS Player/Body", true))
+    for (zx::Transform* child : body->transform().children())
+      if (child->object().name() == name && !child->object().destroyed())
+        out.push_back(&child->object());
   return out;
 }
 
@@ -135,7 +141,9 @@ TEST_F(BattleFlowStart, StoredRobotNumberPicksItsModelAndIsClampedIntoTheList) {
     launch({.profile = [&](zx::ProfileStore& p) {
       p.set_int(keys::kThirdPersonCharacters, c.stored);
     }});
-    EXPECT_EQ(objects_named(world(), c.model).size(), 1u);
+    ASSERT_EQ(objects_named(world(), c.model).size(), 1u);
+    EXPECT_EQ(objects_named(world(), c.model)[0]->transform().parent(),
+              &world().find("Player/FPS Player/Body", true)->transform());
     int robots = 0;
     for (const char* m : {"Robot Scout", "Robot Guardian", "Robot Titan"})
       robots += static_cast<int>(objects_named(world(), m).size());

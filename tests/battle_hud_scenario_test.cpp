@@ -333,7 +333,7 @@ TEST_F(BattleHud, LoadoutButtonFollowsTheStoredChoiceWithinRange) {
     profile().set_int("SelectedLoadOut", stored);
     hud_->UpdateLoadOutGui();
     for (int i = 0; i < 3; ++i)
-      EXPECT_EQ(at("HUD/InGame/GamePlay/LoadOut/Weapon" + std::to_string(i)).active_self(),
+      EXPECT_EQ(at("HUD/InGame/GamePlay/LoadOutWeapon/Weapon" + std::to_string(i)).active_self(),
                 i == button)
           << stored << " " << i;
   }

@@ -216,6 +216,9 @@ TEST_F(PlayerMotion, LookSensitivityFollowsTheSessionAndFallsBackToTheProfile) {
 TEST_F(PlayerMotion, LookTurnsTheBodyAndPitchesTheRigWithinItsLimits) {
   GameManager::SensitivityNew = 0.5f;  // one degree per unit
   open();
+  // In first person the look turns the rig itself (third person: CameraTest).
+  player().CameraControlComponent->thirdPersonActive = false;
+  step();
   input().lookX = 30.f;
   input().lookY = 500.f;
   seconds(1.f);
