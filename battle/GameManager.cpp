@@ -241,8 +241,11 @@ void GameManager::start_replay() {
   SelectedEnemy = subject->ref();
   target = replay_point(*subject)->ref();
   Cam = cam->ref();
-  if (CameraControl* control = MyPlayer->CameraControlComponent.get())
+  if (CameraControl* control = MyPlayer->CameraControlComponent.get()) {
+    view_before_replay_ = control->thirdPersonActive;
+    replay_set_view_ = true;
     control->thirdPersonActive = true;
+  }
   cam->set_active(true);
   if (zx::Object* start = MyPlayer->StartingPointforDeathCam.get())
     cam->transform().set_position(start->transform().position());
@@ -281,9 +284,12 @@ void GameManager::update() {
 
 void GameManager::end_replay() {
   AllowMoveDeathCam = false;
-  if (MyPlayer)
+  // The player comes back in the view they had: the battle is played in third person, and
+  // a death does not switch it to first.
+  if (MyPlayer && replay_set_view_)
     if (CameraControl* control = MyPlayer->CameraControlComponent.get())
-      control->thirdPersonActive = false;
+      control->thirdPersonActive = view_before_replay_;
+  replay_set_view_ = false;
   game_starter* starter = nullptr;
   if (InGameGUI* gui = object().get_component<InGameGUI>()) starter = gui->StarterScript.get();
   if (!starter && InGameGUI::instance) starter = InGameGUI::instance->StarterScript.get();

@@ -101,4 +101,6 @@ class GameManager : public zx::Component {
   float replay_frames() const;
   bool handling_death_ = false;
   int replay_step_ = 0;
+  bool replay_set_view_ = false;
+  bool view_before_replay_ = false;
 };

@@ -98,7 +98,8 @@ TEST_F(BattleFlowCampaign, DeathWithALifeLeftPlaysTwentyFramesOfReplayThenRespaw
   step();
   EXPECT_FALSE(manager().AllowMoveDeathCam);
   EXPECT_EQ(cam.transform().parent(), nullptr);
-  EXPECT_FALSE(player().CameraControlComponent->thirdPersonActive);
+  // Back in the view the player had before dying: third person, as the battle began.
+  EXPECT_TRUE(player().CameraControlComponent->thirdPersonActive);
   EXPECT_EQ(GameManager::player_killed, 1);
 
   step_seconds(1.9f);
