@@ -28,6 +28,7 @@
 #include "platform/storage/profile_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_events.h"
+#include "player/CameraControl.h"
 #include "player/FPSPlayer.h"
 #include "player/InputControl.h"
 #include "player/PlayerWeapons.h"
@@ -84,6 +85,13 @@ float yaw_of(const glm::vec3& d) {
 
 float pitch_of(const glm::vec3& d) {
   return glm::degrees(std::atan2(d.y, horizontal_length(d)));
+}
+
+// The look of the player's follow camera while it is in third person.
+const SmoothMouseLook* third_person_look() {
+  const FPSPlayer* p = FPSPlayer::instance.get();
+  const CameraControl* camera = p ? p->CameraControlComponent.get() : nullptr;
+  return camera && camera->thirdPersonActive ? camera->MouseLookComponent.get() : nullptr;
 }
 
 bool is_part_of(const Object& part, const Object& whole) {
@@ -426,6 +434,16 @@ void Autoplay::aim_at(InputControl& in, const glm::vec3& eye, const glm::vec3& f
   aimed_yaw_ = yaw;
   aimed_pitch_ = pitch;
   const float sensitivity = std::max(SmoothMouseLook::sensitivityAmt, 0.01f);
+  // In third person the camera eases towards the look's angles: steering by what was asked
+  // rather than by where the camera has got to keeps the aim from overshooting.
+  if (const SmoothMouseLook* look = third_person_look()) {
+    in.lookX = std::clamp(delta_angle(look->rotationX, yaw), -kMaxTurnPerFrame, kMaxTurnPerFrame) /
+               sensitivity;
+    in.lookY =
+        std::clamp(pitch - look->rotationY - look->recoilY, -kMaxTurnPerFrame, kMaxTurnPerFrame) /
+        sensitivity;
+    return;
+  }
   in.lookX = std::clamp(yaw_error * kAimGain + yaw_drift, -kMaxTurnPerFrame, kMaxTurnPerFrame) /
              sensitivity;
   in.lookY = std::clamp(pitch_error * kAimGain + pitch_drift, -kMaxTurnPerFrame, kMaxTurnPerFrame) /
@@ -620,10 +638,14 @@ void Autoplay::fight() {
   glm::vec3 eye, forward;
   if (!view(eye, forward)) return;
 
-  // What the screen shows is what the camera sees, wherever the gun sits.
+  // What the screen shows is what the camera sees, wherever the gun sits; from behind the
+  // robot in third person, past what stands between the camera and the robot, as the shots
+  // leave level with it.
   const Object* camera = world_.find_with_tag("MainCamera");
-  const std::vector<Enemy> enemies =
-      look_for_enemies(camera ? camera->transform().position() : eye);
+  glm::vec3 sight = camera ? camera->transform().position() : eye;
+  if (third_person_look())
+    sight += forward * std::max(0.f, glm::dot(p->transform().position() - sight, forward));
+  const std::vector<Enemy> enemies = look_for_enemies(sight);
   const double now = world_.time().time();
   const bool melee = melee_in_hand();
   const float my_feet = p->transform().position().y;
