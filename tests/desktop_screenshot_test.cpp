@@ -223,6 +223,28 @@ TEST_F(Screenshot, BattleShowsTheFieldAndTheKillCounterFollowsAKill) {
   EXPECT_LT(after.difference(before, 830, 610, 1080, 710), 0.5) << "nor the item buttons";
 }
 
+// A battle is seen from behind and above the robot: it stands in the lower middle of the
+// picture, where the first-person view (one tap of the camera button) shows the ground ahead.
+TEST_F(Screenshot, BattleShowsTheRobotInTheLowerMiddle) {
+  const std::string start = "frames 2\ntap HUD/StartPanel/Start\nframes 30\n";
+  const Picture third =
+      shot("third.png", {"--scene", "1", "--script", script("t.zxs", start).string()});
+  const Picture first =
+      shot("first.png",
+           {"--scene", "1", "--script",
+            script("f.zxs", start + "button ToggleCamera down\nframes 1\nbutton ToggleCamera up\n"
+                                    "frames 60\n")
+                .string()});
+  ASSERT_EQ(third.width, 1280);
+  ASSERT_EQ(first.width, third.width);
+  // The robot's legs, body and back pack: 50x110 pixels below the crosshair.
+  const auto robot = third.mean(615, 430, 665, 540);
+  EXPECT_GT(distance(robot, first.mean(615, 430, 665, 540)), 60.0) << "the ground ahead";
+  EXPECT_GT(distance(robot, third.mean(415, 430, 465, 540)), 60.0) << "the ground to its left";
+  EXPECT_GT(distance(robot, third.mean(815, 430, 865, 540)), 60.0) << "and to its right";
+  EXPECT_LT(first.difference(third, 0, 0, 360, 90), 0.5) << "the HUD is the same in both views";
+}
+
 TEST_F(Screenshot, TextChangeShowsInsideItsRect) {
   const Picture before = shot("before.png", {});
   const Picture after =
