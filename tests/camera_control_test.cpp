@@ -81,6 +81,26 @@ TEST_F(CameraTest, APivotInsideSceneryAndAUsableThingBeforeAWallAreSeenThrough) 
   EXPECT_NEAR(camera_distance(), 4.f - 0.5f, 0.03f);
 }
 
+TEST_F(CameraTest, TheFollowLagsALittleAndASmoothingTimeOfNothingFollowsAtOnce) {
+  open_range();
+  EXPECT_NEAR(camera().lerpSpeedAmt, 0.075f, 1e-4f) << "the rig in its place: the scene's time";
+  const glm::vec3 from = player().transform().position();
+  place_player(from + glm::vec3(3.f, 0.f, 0.f));
+  step();
+  EXPECT_GT(glm::length(camera().camPos - player().transform().position()), 0.5f) << "lagging";
+  for (const float smoothing : {0.f, -1.f}) {
+    SCOPED_TRACE(smoothing);
+    camera().camSmoothSpeed = smoothing;
+    step_seconds(0.5f);
+    place_player(player().transform().position() + glm::vec3(-3.f, 0.f, 0.f));
+    step();
+    const glm::vec3 at = player().transform().position();
+    EXPECT_TRUE(near(camera().camPos, at, 1e-4f));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(main_camera().position()[i]));
+    EXPECT_NEAR(camera_distance(), 6.5f, 0.02f);
+  }
+}
+
 TEST_F(CameraTest, PitchStaysWithinItsLimitsWhateverTheLook) {
   open_range();
   // The look itself would go farther than the camera may.
