@@ -147,6 +147,12 @@ TEST_F(Presentation, HealthBarPainFlashAndClipDisplayOfTheBattleHud) {
   EXPECT_TRUE(shown("Bullet1"));
   EXPECT_FALSE(shown("Bullet2"));
   EXPECT_TRUE(shown("Caption")) << "element 0 is left alone";
+  // Levels from the Profile beyond the display, either way, show what there is.
+  for (const auto& [level, count] : {std::pair{99, 3}, std::pair{-5, 0}}) {
+    world().find("HUD/InGame/GamePlay/ClipDisplay")->send_message("set_bullet_active", level);
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_EQ(shown(("Bullet" + std::to_string(k)).c_str()), k <= count) << level << " " << k;
+  }
 }
 
 // The menu scene, for the upgrade page's parts and the model switchers.
