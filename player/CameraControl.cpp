@@ -394,8 +394,9 @@ bool CameraControl::free_swing(float now, bool zoomed) const {
   const InputControl& in = *InputComponent;
   if (in.moveX != 0.f || in.moveY != 0.f) return false;
   if (in.fireHold || in.firePress || in.grenadeHold || in.meleePress) return false;
+  // A weapon that has just gone off (automatic fire needs no button) turns the robot to it.
   if (const WeaponBehavior* w = CurrentWeaponBehaviorComponent.get();
-      w && now - w->releaseTimer <= 0.1f)
+      w && (now - w->releaseTimer <= 0.1f || now - w->lastFireTime <= 0.1f))
     return false;
   return !(PlayerWeaponsComponent && PlayerWeaponsComponent->offhandThrowActive);
 }

@@ -117,7 +117,11 @@ TEST_F(AimAssistRange, TheCrosshairTurnsRedOnEnemiesAndAutomaticFireShootsThem) 
       EXPECT_GT(shots(), before);
     else
       EXPECT_EQ(shots(), before);
-    if (c.grenade) EXPECT_EQ(in_hand().bulletsLeft + in_hand().ammo, grenades);
+    // An idle robot is left as it stands while the camera swings round it, unless it shoots.
+    EXPECT_EQ(look().tpIdleCamRotate, !c.shoots);
+    if (c.grenade) {
+      EXPECT_EQ(in_hand().bulletsLeft + in_hand().ammo, grenades);
+    }
   }
 }
 
