@@ -799,15 +799,19 @@ void add_autoplay_command(Driver& driver, const AutoplaySettings& defaults) {
     }
     if (a[0].text != "on" || a.size() > 4) return Driver::Status::fail(kUsage);
     AutoplaySettings s = defaults;
+    bool mode_given = false, level_given = false, touch_given = false;
     for (size_t i = 1; i < a.size(); ++i) {
-      if (a[i].text == "touch") {
-        s.touch = true;
-        continue;
-      }
-      const bool is_mode = a[i].text == "campaign" || a[i].text == "survival" || a[i].text == "tdm";
-      std::string error =
-          is_mode ? parse_autoplay_mode(a[i].text, s) : parse_autoplay_level(a[i].text, s);
+      const std::string& w = a[i].text;
+      const bool is_mode = w == "campaign" || w == "survival" || w == "tdm";
+      const bool is_touch = w == "touch";
+      bool& given = is_touch ? touch_given : is_mode ? mode_given : level_given;
+      if (given) return Driver::Status::fail(kUsage);
+      given = true;
+      std::string error = is_touch  ? std::string()
+                          : is_mode ? parse_autoplay_mode(w, s)
+                                    : parse_autoplay_level(w, s);
       if (!error.empty()) return Driver::Status::fail(kUsage);
+      if (is_touch) s.touch = true;
     }
     // Switching a bot back on keeps what it has done so far, unless it is told otherwise.
     Autoplay* bot = find_autoplay(d.world());
