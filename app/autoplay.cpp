@@ -271,6 +271,7 @@ void Autoplay::enter_battle() {
   cover_.reset();
   first_weapon_ = {};
   reveal_taps_ = 0;
+  controls_up_ = false;
 }
 
 void Autoplay::start_panel() {
@@ -715,21 +716,25 @@ void Autoplay::apply_intent(InputControl& in) {
 
 // The fire button stays hidden while automatic fire is on (a fresh profile); the weapon-switch
 // button brings every control up, as the level starter's WeaponSitched does. The bot then
-// switches round to the weapon the battle began with.
+// switches round to the weapon the battle began with. Done once a battle: a canvas switched
+// off for a while later (a respawn) brings its controls back by itself.
 bool Autoplay::touch_controls_ready() {
   constexpr int kMostTaps = 8;
-  if (reveal_taps_ >= kMostTaps) return true;
+  if (controls_up_) return true;
   const bool fire_shows = touches_->showing("Fire1");
-  if (fire_shows && !first_weapon_) return true;
-  if (!fire_shows && !touches_->showing("NextWeapon")) return true;  // nothing to bring it up
   WeaponBehavior* held = weapon_in_hand();
+  if (fire_shows && (!first_weapon_ || held == first_weapon_.get())) {
+    controls_up_ = true;
+    return true;
+  }
+  if (!fire_shows && !touches_->showing("NextWeapon")) return true;  // nothing brings it up
+  if (reveal_taps_ >= kMostTaps) {
+    controls_up_ = true;
+    return true;
+  }
   if (!first_weapon_) {
     if (!held) return false;
     first_weapon_ = ref_to(*held);
-  } else if (fire_shows && held == first_weapon_.get()) {
-    first_weapon_.reset();
-    reveal_taps_ = kMostTaps;
-    return true;
   }
   if (touches_->tap("NextWeapon")) ++reveal_taps_;
   return false;

@@ -168,6 +168,7 @@ class Autoplay {
   // While the on-screen controls are brought up: the weapon to switch back round to.
   Ref<WeaponBehavior> first_weapon_;
   int reveal_taps_ = 0;
+  bool controls_up_ = false;
 };
 
 // The world service that ticks the bot every frame, so it plays under the command line's loop,
