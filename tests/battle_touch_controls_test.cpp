@@ -289,8 +289,9 @@ TEST_F(TouchControls, AFingerBelongsToWhatItWentDownOn) {
   EXPECT_FALSE(seen("reload"));
 }
 
-// Every on-screen control takes the finger that lands on its centre, and none lies over
-// another or over the HUD's own buttons and health bar, on a 16:9 screen and a long phone.
+// Every on-screen control and HUD button is on screen, every control takes the finger that
+// lands on its centre, and none lies over another or over the HUD's own buttons and health
+// bar, on a 16:9 screen and a long phone.
 TEST_F(TouchControls, ControlsAreOnScreenAboveTheLookAreaAndApart) {
   start([](zx::ProfileStore& p) { p.set_int("AutoShoot", 0); });
   std::vector<zx::Object*> controls, others;
@@ -311,10 +312,13 @@ TEST_F(TouchControls, ControlsAreOnScreenAboveTheLookAreaAndApart) {
   for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(2340, 1080)}) {
     SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
     events->set_screen_size(screen);
+    for (zx::Object* o : others) {
+      const zx::Rect r = zx::ui_space_of(*o).screen_rect();
+      EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= screen.x && r.max.y <= screen.y)
+          << o->path() << " is off screen";
+    }
     for (zx::Object* c : controls) {
       const zx::Rect r = zx::ui_space_of(*c).screen_rect();
-      EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= screen.x && r.max.y <= screen.y)
-          << c->path() << " is off screen";
       zx::Object* hit = events->raycast(r.center());
       EXPECT_TRUE(hit && (hit == c || hit->transform().is_child_of(c->transform())))
           << c->path() << " is covered by " << (hit ? hit->path() : "nothing");
