@@ -208,6 +208,15 @@ class WaysBack : public ::testing::Test {
     return {};
   }
 
+  // What came up stands in the player's way: it stopped time, or a button of the page no
+  // longer takes its tap.
+  static bool covers(const View& before, const View& after) {
+    if (after.time_scale != before.time_scale) return true;
+    return std::any_of(before.tappable.begin(), before.tappable.end(), [&](const std::string& b) {
+      return std::find(after.tappable.begin(), after.tappable.end(), b) == after.tappable.end();
+    });
+  }
+
   void walk(const Page& page, const std::vector<std::string>& path, int depth) {
     reach(page, path);
     if (HasFatalFailure()) return;
@@ -248,6 +257,13 @@ class WaysBack : public ::testing::Test {
       }
       std::string panels;
       for (const auto& p : opened) panels += (panels.empty() ? "" : ", ") + p;
+      if (!covers(before, after)) {
+        // More of the page came up (the controls a weapon switch brings back): nothing to
+        // leave, and the walk goes on from there.
+        walked_.push_back(what + " -> shows " + panels);
+        walk(page, next, depth + 1);
+        continue;
+      }
       walked_.push_back(what + " -> opens " + panels);
       EXPECT_FALSE(after.tappable.empty())
           << what << " opens " << panels << " with no button the player can see";
