@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "battle/GameManager.h"
-#include "battle/battle_mode.h"
 #include "battle/game_starter.h"
 #include "enemies/AI.h"
 #include "enemies/EnemyWaveSystem.h"
@@ -17,6 +16,8 @@
 #include "platform/ui/text.h"
 #include "player/FPSPlayer.h"
 #include "state/GameManager1.h"
+#include "state/battle_mode.h"
+#include "state/battle_session.h"
 #include "state/profile_keys.h"
 #include "state/show_values.h"
 
@@ -248,10 +249,10 @@ void InGameGUI::start() {
   if (!StarterScript)
     if (game_starter* s = world().find_object_of_type<game_starter>())
       StarterScript = zx::ref_to(*s);
-  level_no = GameManager::level_no;
+  level_no = battle_session().level_no;
   // A session level beyond the scene's levels plays, pays and unlocks as its last one.
   if (const int last = last_defined_level(); last > 0 && level_no > last)
-    GameManager::level_no = level_no = last;
+    battle_session().level_no = level_no = last;
   if (zx::ProfileStore* p = world().profile(); p && !p->has_key(keys::kVideoWatched))
     p->set_int(keys::kVideoWatched, 0);
   agent_arrive_or_not = false;
@@ -262,7 +263,7 @@ void InGameGUI::start() {
 
 void InGameGUI::update() {
   if (!CurrentEnemyKillCOunt) return;
-  const int kills = GameManager::soldier_killed;
+  const int kills = battle_session().soldier_killed;
   const int target = kill_target();
   CurrentEnemyKillCOunt->set_text(target < kills
                                       ? std::to_string(kills)
@@ -378,8 +379,8 @@ void InGameGUI::home_btn_pressed() {
 void InGameGUI::next_button_pressed() {
   const int last = last_defined_level();
   level_no = last > 0 ? std::min(level_no + 1, last) : level_no + 1;
-  GameManager::level_no = level_no;
-  GameManager1::make_weapon_selection = true;
+  battle_session().level_no = level_no;
+  battle_session().make_weapon_selection = true;
   leave_through_loading("start_loading", "main_menu");
   click();
 }
@@ -466,7 +467,7 @@ void InGameGUI::UpdateLoadOutGui() {
 // ---- Counters and badge -----------------------------------------------------------------
 
 void InGameGUI::update_soldier_killed() {
-  write(enemies_killed_count, GameManager::soldier_killed);
+  write(enemies_killed_count, battle_session().soldier_killed);
   if (enemies_killed_count && game_end_enimies_killed_count)
     game_end_enimies_killed_count->set_text(enemies_killed_count->text);
 }
@@ -497,8 +498,8 @@ void InGameGUI::hide_head_shot() {
 }
 
 void InGameGUI::UpdateDeathCounts() {
-  write(PlayerDeathsCount, GameManager::soldier_killed);
-  write(EnemyDeathCount, GameManager::player_killed);
+  write(PlayerDeathsCount, battle_session().soldier_killed);
+  write(EnemyDeathCount, battle_session().player_killed);
 }
 
 // ---- Mission panel, rating --------------------------------------------------------------
@@ -599,10 +600,10 @@ zx::Routine InGameGUI::payout_routine() {
   show(GamePlayCanvas, false);
   show(GamePLayUiCanvas, false);
 
-  soldier_killed = GameManager::soldier_killed;
-  head_shot_count = GameManager::head_shot_count;
-  infantry_units_killed = GameManager::humvee_destroyed;
-  heli_destroyed = GameManager::heli_destroyed;
+  soldier_killed = battle_session().soldier_killed;
+  head_shot_count = battle_session().head_shot_count;
+  infantry_units_killed = battle_session().humvee_destroyed;
+  heli_destroyed = battle_session().heli_destroyed;
 
   const int per_kill = world().random().range(20, 25);
   total_coins = head_shot_count * 5 + infantry_units_killed * 5 + per_kill * soldier_killed +
@@ -680,8 +681,8 @@ void InGameGUI::results_page() {
   show_ad_without_date_checker(kLevelEndInterstitial);
   show(level_success_panel, true);
   show_total_coins();
-  write(game_end_enimies_killed_count, GameManager::soldier_killed);
-  write(game_end_HeadShots_count, GameManager::head_shot_count);
+  write(game_end_enimies_killed_count, battle_session().soldier_killed);
+  write(game_end_HeadShots_count, battle_session().head_shot_count);
   if (level_no > 2) oprn_rate_check();
 }
 
@@ -692,8 +693,8 @@ void InGameGUI::tdm_scoreboard() {
     if (i < TextsForFillingUp.size()) write(TextsForFillingUp[i], v);
     if (i < 4 && i < CharShowTexts.size()) write(CharShowTexts[i], v);
   };
-  const int k = GameManager::SoldiersKilledByPlayerTDM;
-  const int p = GameManager::player_killed;
+  const int k = battle_session().SoldiersKilledByPlayerTDM;
+  const int p = battle_session().player_killed;
   fill(0, k);
   // The companions share what the side really killed besides the player.
   const int d = std::max(0, soldier_killed - k);

@@ -5,7 +5,6 @@
 
 #include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
-#include "battle/battle_mode.h"
 #include "enemies/CharacterDamage.h"
 #include "enemies/EnemyWaveSystem.h"
 #include "platform/audio/audio_source.h"
@@ -16,6 +15,8 @@
 #include "player/FPSPlayer.h"
 #include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
+#include "state/battle_mode.h"
+#include "state/battle_session.h"
 #include "state/profile_keys.h"
 
 namespace {
@@ -189,7 +190,7 @@ void game_starter::spawn_companion(const zx::Object& point) {
 void game_starter::start() {
   if (zx::Object* ads = world().find_with_tag("ads_obj")) ads_obj = ads->ref();
   Show_Banner(kLevelLoadBanner);
-  if (GameManager::level_no > 1) show_ad_with_date_checker(kLevelStartInterstitial);
+  if (battle_session().level_no > 1) show_ad_with_date_checker(kLevelStartInterstitial);
   set_active(FpsPlayer, false);
 }
 
@@ -215,7 +216,7 @@ void game_starter::start_the_game() {
   set_active(start_panel, false);
   set_active(FpsPlayer, true);
   // The main camera rides on the player object, so the sounds go out once it is on again.
-  if (!survival && GameManager::level_no == 1) send_to_main_camera("FirstLevelSound");
+  if (!survival && battle_session().level_no == 1) send_to_main_camera("FirstLevelSound");
   if (!LevelStartVocals.empty()) {
     const int i = world().random().range(0, static_cast<int>(LevelStartVocals.size()));
     send_to_main_camera("PlayAnyClip", LevelStartVocals[static_cast<size_t>(i)]);
@@ -275,11 +276,11 @@ void game_starter::set_player_canvas(bool on) const {
 }
 
 zx::Routine game_starter::RespawPlayer() {
-  GameManager::player_killed += 1;
+  battle_session().player_killed += 1;
   const bool tdm = team_deathmatch(world());
   if (tdm) {
     play_side_death_sound();
-    if (GameManager::player_killed >= GameManager::EnemiesTdm) {
+    if (battle_session().player_killed >= battle_session().EnemiesTdm) {
       lose_battle();
       co_return;
     }
@@ -327,10 +328,10 @@ void game_starter::OnCanvas() {
 }
 
 void game_starter::CompanionDiedTdm() {
-  GameManager::player_killed += 1;
+  battle_session().player_killed += 1;
   refresh_death_counts();
   play_side_death_sound();
-  if (GameManager::player_killed < GameManager::EnemiesTdm) {
+  if (battle_session().player_killed < battle_session().EnemiesTdm) {
     // A companion lost after the end must not bring a new one onto the results screen.
     if (GameManager::battle_ended() || SpawningPointsPlayersTdm.empty()) return;
     const int i = world().random().range(0, static_cast<int>(SpawningPointsPlayersTdm.size()));

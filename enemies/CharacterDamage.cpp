@@ -2,7 +2,6 @@
 
 #include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
-#include "battle/battle_mode.h"
 #include "battle/game_starter.h"
 #include "enemies/AI.h"
 #include "enemies/EnemyDeathSystem.h"
@@ -19,6 +18,7 @@
 #include "player/FPSPlayer.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
+#include "state/battle_mode.h"
 
 void CharacterDamage::describe(zx::Describe<CharacterDamage>& d) {
   d.field("CanGetDamage", &CharacterDamage::CanGetDamage)

@@ -6,7 +6,6 @@
 
 #include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
-#include "battle/battle_mode.h"
 #include "battle/game_starter.h"
 #include "enemies/AI.h"
 #include "enemies/CharacterDamage.h"
@@ -14,6 +13,8 @@
 #include "platform/core/world.h"
 #include "platform/scene/scene_manager.h"
 #include "player/WeaponEffects.h"
+#include "state/battle_mode.h"
+#include "state/battle_session.h"
 
 zx::Ref<EnemyWaveSystem> EnemyWaveSystem::instance;
 
@@ -106,7 +107,7 @@ InGameGUI* EnemyWaveSystem::gui() const {
 
 bool EnemyWaveSystem::battle_over() {
   GameManager* gm = GameManager::instance.get();
-  return GameManager::game_end_bool || (gm && gm->GameEndedStopShooting);
+  return battle_session().game_end_bool || (gm && gm->GameEndedStopShooting);
 }
 
 int EnemyWaveSystem::last_level() const {
@@ -119,7 +120,7 @@ int EnemyWaveSystem::last_level() const {
 
 int EnemyWaveSystem::level_index() {
   const int last = last_level();
-  int level = std::max(GameManager::level_no, 0);
+  int level = std::max(battle_session().level_no, 0);
   if (!MyLevels.empty() && level > last) {
     if (!warned_level_)
       world().log().warning("level " + std::to_string(level) +
@@ -238,7 +239,7 @@ void EnemyWaveSystem::CheckDistanceAndSpawnEnemyNew(zx::Ref<zx::Object> PrPlayer
     // A wave with nobody to fight counts as done.
     if (WaveSpawned >= wave_count()) {
       if (battle_mode(world()) == BattleMode::Campaign)
-        GameManager::victory = true;
+        battle_session().victory = true;
       else if (battle_mode(world()) == BattleMode::Survival)
         refill_survival();
       return;
@@ -345,12 +346,12 @@ void EnemyWaveSystem::play_vocal(const zx::ClipRef& clip) {
 
 void EnemyWaveSystem::EnemyDiedNew(bool isSniperEnemy) {
   TotalEnemiesSpawned -= 1;
-  GameManager::soldier_killed += 1;
+  battle_session().soldier_killed += 1;
   if (battle_mode(world()) == BattleMode::TeamDeathmatch) {
     play_vocal(DeadSound);
     if (InGameGUI* hud = gui()) hud->UpdateDeathCounts();
-    if (GameManager::soldier_killed == 1) play_vocal(FirstPoint);
-    if (GameManager::soldier_killed >= GameManager::EnemiesTdm) {
+    if (battle_session().soldier_killed == 1) play_vocal(FirstPoint);
+    if (battle_session().soldier_killed >= battle_session().EnemiesTdm) {
       if (GameManager* gm = manager()) gm->CallGameWon();
       return;
     }
@@ -377,7 +378,7 @@ void EnemyWaveSystem::carry_on(bool isSniperEnemy) {
   if (mode == BattleMode::Survival) {
     refill_survival();
   } else if (WaveSpawned >= wave_count()) {
-    GameManager::victory = true;
+    battle_session().victory = true;
   } else {
     CheckDistanceAndSpawnEnemyNew(Player);
   }
@@ -385,7 +386,7 @@ void EnemyWaveSystem::carry_on(bool isSniperEnemy) {
 
 void EnemyWaveSystem::EnemyDied() {
   TotalEnemiesSpawned -= 1;
-  GameManager::soldier_killed += 1;
+  battle_session().soldier_killed += 1;
   if (TotalEnemiesSpawned <= 0)
     if (GameManager* gm = manager()) gm->CallGameWon();
 }

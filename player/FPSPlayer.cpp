@@ -6,7 +6,6 @@
 
 #include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
-#include "battle/battle_mode.h"
 #include "battle/game_starter.h"
 #include "enemies/CharacterDamage.h"
 #include "enemies/NPCRegistry.h"
@@ -24,6 +23,7 @@
 #include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
+#include "state/battle_mode.h"
 
 zx::Ref<FPSPlayer> FPSPlayer::instance;
 

@@ -7,6 +7,7 @@
 #include "player/CameraControl.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "state/battle_session.h"
 
 namespace {
 constexpr float kVictoryEndDelay = 0.7f;
@@ -30,7 +31,7 @@ void PlayerCharacter::update() {
   if (!walker || !player) return;
   if (posed_) return;
   feed_animator(*walker, *player);
-  if (GameManager::victory && player->hitPoints > 0.f && walker->grounded &&
+  if (battle_session().victory && player->hitPoints > 0.f && walker->grounded &&
       !walker->changing_stance())
     victory_pose(*walker);
 }

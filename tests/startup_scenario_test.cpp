@@ -14,6 +14,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
 #include "state/GameManager1.h"
+#include "state/battle_session.h"
 #include "state/game_data.h"
 #include "tests/game_test_support.h"
 
@@ -98,8 +99,8 @@ expect text Canvas/Coins "10"
       {"sen_value", 1.f},                {"sound_value", 0.5f},         {"music_value", 0.5f}};
   for (auto [key, value] : floats) EXPECT_EQ(profile().get_float(key, -99.f), value) << key;
   EXPECT_EQ(profile().type_of("which_country"), ProfileStore::Type::Text);
-  EXPECT_EQ(GameManager::SensitivityNew, 1.f);
-  EXPECT_EQ(GameManager1::sound_volume, 0.5f);
+  EXPECT_EQ(battle_session().SensitivityNew, 1.f);
+  EXPECT_EQ(battle_session().sound_volume, 0.5f);
 }
 
 TEST_F(Startup, LaterRunsSkipTheDialogSendNothingAndKeepStoredValues) {
