@@ -133,7 +133,7 @@ void GameManager::find_links() {
 }
 
 bool GameManager::battle_ended() {
-  return battle_session().game_end_bool || (instance && instance->GameEndedStopShooting);
+  return ::battle_ended();
 }
 
 void GameManager::end_battle(bool won) {
@@ -151,6 +151,11 @@ void GameManager::CallGameWon_AfterTime(float t) {
   for (auto& o : OnEndObjDisable)
     if (o) o->set_active(false);
   invoke("CallGameWon", t);
+}
+
+void GameManager::battle_won_after(float seconds) {
+  CallGameWon_AfterTime(seconds);
+  GameEndedStopShooting = true;
 }
 
 // A survival death never ends the battle: the player kit puts the robot back itself.

@@ -5,6 +5,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/scene/describe.h"
+#include "state/battle_outcomes.h"
 #include "state/battle_session.h"
 
 class EnemyWaveSystem;
@@ -12,7 +13,7 @@ class FPSPlayer;
 
 // The battle controller of a battle scene. The session record's fields are bound under its
 // class-wide names; the record itself lives in state/.
-class GameManager : public zx::Component {
+class GameManager : public zx::Component, public BattleOutcomes {
   ZX_COMPONENT(GameManager)
  public:
   static zx::Ref<GameManager> instance;
@@ -56,6 +57,12 @@ class GameManager : public zx::Component {
   virtual void CallGameWon();
   virtual void CallGameWon_AfterTime(float t);
   virtual void CallGameFail();
+
+  // What the fighting reports.
+  void player_died() override { CallGameFail(); }
+  void battle_won() override { CallGameWon(); }
+  void battle_won_after(float seconds) override;
+  bool battle_over() const override { return GameEndedStopShooting; }
 
   void player_dead();
   void game_lost_called();

@@ -472,6 +472,13 @@ void InGameGUI::update_soldier_killed() {
     game_end_enimies_killed_count->set_text(enemies_killed_count->text);
 }
 
+void InGameGUI::enemy_died() {
+  if (!EnemyKill) return;
+  // Off first, so a banner still showing from the last kill plays again.
+  EnemyKill->set_active(false);
+  EnemyKill->set_active(true);
+}
+
 void InGameGUI::PlayHeadShot() {
   if (!HeadShotImage) return;
   show_head_shot(false);

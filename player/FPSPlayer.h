@@ -3,6 +3,7 @@
 #include "platform/core/assets.h"
 #include "platform/core/math.h"
 #include "platform/scene/describe.h"
+#include "state/battle_outcomes.h"
 
 namespace zx {
 class Image;
@@ -12,12 +13,10 @@ class FPSRigidBodyWalker;
 class PlayerWeapons;
 class WeaponBehavior;
 class NPCRegistry;
-class GameManager;
-class InGameGUI;
 class CameraControl;
 class LodoutHandler;
 class PainFade;
-class game_starter;
+class LevelLayout;
 
 // The player core: health, lives, damage and death.
 class FPSPlayer : public zx::Component {
@@ -43,8 +42,9 @@ class FPSPlayer : public zx::Component {
   zx::Ref<PlayerWeapons> PlayerWeaponsComponent;
   zx::Ref<WeaponBehavior> WeaponBehaviorComponent;
   zx::Ref<NPCRegistry> NPCRegistryComponent;
-  zx::Ref<GameManager> GameManagerScript;
-  zx::Ref<InGameGUI> InGameGuiScript;
+  // Where the battle controller and the HUD sit; their answerers hear of the player's death.
+  zx::Ref<zx::Object> GameManagerScript;
+  zx::Ref<zx::Object> InGameGuiScript;
   zx::Ref<LodoutHandler> LoadOutHandlerScript;
 
   zx::Ref<zx::Image> HealthBar;
@@ -78,8 +78,10 @@ class FPSPlayer : public zx::Component {
   void show_health() const;
   void play_sound(const zx::ClipRef& clip) const;
   void respawn_in_survival();
-  game_starter* starter() const;
+  const LevelLayout* starter() const;
   zx::Object* free_spawning_point() const;
 
   bool dead_ = false;
+  BattlePeers peers_;
+  mutable zx::Ref<LevelLayout> starter_;  // found in the scene when the HUD has none
 };

@@ -225,6 +225,26 @@ TEST_F(WaveSystem, TeamDeathmatchStartsFourHuntsWithHalfReplacesAndWinsAtTheTarg
   EXPECT_EQ(soldiers().size(), 6u) << "no replacement for the winning kill";
 }
 
+TEST_F(WaveSystem, TheWinGoesToTheControllerTheSceneWiresElseToTheOpenBattles) {
+  open(1, /*mode=*/1);
+  battle_session().EnemiesTdm = 1;
+  auto* wired = obj("Battle").get_component<RecordingManager>();
+  // A controller woken later is the open battle's, by its class-wide handle.
+  auto* other = world().create_object("Other").add_component<RecordingManager>();
+  ASSERT_EQ(GameManager::instance.get(), other);
+  waves_->SpawnEnemyNewTdm();
+  ASSERT_GE(soldiers().size(), 2u);
+  const auto two = soldiers();
+  kill(*two[0]);
+  EXPECT_EQ(wired->won, 1);
+  EXPECT_EQ(other->won, 0);
+  waves_->GameManagerScript.reset();
+  waves_->InGameGuiScript.reset();
+  kill(*two[1]);
+  EXPECT_EQ(wired->won, 1);
+  EXPECT_EQ(other->won, 1);
+}
+
 TEST_F(WaveSystem, SurvivalRefillsTwoOrThreeOnFreeRoutesAndNeverWins) {
   open(1, 0, /*survival=*/1);
   // Four routes are walked by living soldiers: only P5 and P6 are free.

@@ -111,6 +111,14 @@ class World {
       if (auto* t = dynamic_cast<T*>(c); t && visible(*c, include_inactive)) out.push_back(t);
     return out;
   }
+  // The first component that implements `I`, an interface class of its own beside Component.
+  template <class I>
+  Ref<I> find_interface(bool include_inactive = false) const {
+    for (Component* c : components_)
+      if (auto* i = dynamic_cast<I*>(c); i && visible(*c, include_inactive))
+        return Ref<I>(i, c->anchor());
+    return {};
+  }
   std::vector<Component*> find_components(const ComponentType& type,
                                           bool include_inactive = false) const;
   const std::vector<Object*>& roots() const { return roots_; }
