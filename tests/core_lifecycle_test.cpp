@@ -11,6 +11,14 @@ using ::testing::IsEmpty;
 
 constexpr float kDt = 1.f / 60.f;
 
+// Services of a small family, to be found by their own type and by a base.
+class Speaker : public Service {
+ public:
+  int id = 0;
+};
+class LoudSpeaker : public Speaker {};
+class Lamp : public Service {};
+
 class Lifecycle : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -237,6 +245,28 @@ TEST_F(Lifecycle, LookUpsSeeActiveObjectsUnlessAskedForInactiveOnes) {
   Object* shown = world.find("Root/Shown");
   EXPECT_NE(shown->get_component_in_parent<Quiet>(), nullptr);
   EXPECT_EQ(shown->get_component_in_parent<Recorder>(), shown->get_component<Recorder>());
+}
+
+TEST_F(Lifecycle, ServicesAreFoundByTheirTypeOrABaseFirstAddedFirstAndAfterLateAdditions) {
+  EXPECT_EQ(world.service<Speaker>(), nullptr);
+  LoudSpeaker& loud = world.add_service<LoudSpeaker>();
+  loud.id = 1;
+  Speaker& plain = world.add_service<Speaker>();
+  plain.id = 2;
+  EXPECT_EQ(world.service<Speaker>(), &loud) << "an absent answer is not kept past an addition";
+  EXPECT_EQ(world.service<LoudSpeaker>(), &loud);
+  EXPECT_EQ(world.service<Service>(), &loud);
+  EXPECT_EQ(world.service<Lamp>(), nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(world.service<Speaker>()->id, 1) << "asked again";
+  Lamp& lamp = world.add_service<Lamp>();
+  EXPECT_EQ(world.service<Lamp>(), &lamp);
+  EXPECT_EQ(world.service<Speaker>(), &loud);
+  // Each world answers with its own services.
+  World other;
+  EXPECT_EQ(other.service<Speaker>(), nullptr);
+  Speaker& theirs = other.add_service<Speaker>();
+  EXPECT_EQ(other.service<Speaker>(), &theirs);
+  EXPECT_EQ(world.service<Speaker>(), &loud);
 }
 
 TEST_F(Lifecycle, HandleOutlivesItsTargetAndComparesEmpty) {

@@ -23,7 +23,13 @@ World::~World() {
     for (auto& c : o->components_) c->anchor_->alive = false;
   objects_.clear();
   scenes_.reset();
+  service_slots_.clear();
   services_.clear();
+}
+
+size_t World::next_service_slot() {
+  static size_t next = 0;
+  return next++;
 }
 
 void World::set_scenes(std::unique_ptr<SceneManager> scenes) { scenes_ = std::move(scenes); }
