@@ -39,6 +39,12 @@ constexpr float kDefeatPageDelay = 2.f;
 constexpr float kHeadShotShown = 3.f;
 constexpr int kShareBonus = 100;
 
+// Components of later parts, known by their type names so that a battle without them plays
+// on: the aim assist, the rate-or-more-games button and the share bridge (the first one).
+constexpr const char* kAimAssist = "MakeCrossHairRed";
+constexpr const char* kRateButton = "rate_us_check";
+constexpr const char* kShare = "Share";
+
 void show(const zx::Ref<zx::Object>& o, bool on) {
   if (o) o->set_active(on);
 }
@@ -76,23 +82,6 @@ bool set_described(zx::Object& o, std::string_view field, const zx::Json& value)
     c->type().read_field(*c, *f, value, reader);
     any = any || !reader.failed;
   }
-  return any;
-}
-
-// Every component in the battle whose type carries that name: parts of the game that come
-// later are found this way, and a scene without them simply has none.
-std::vector<zx::Component*> components_named(const zx::World& world, std::string_view name) {
-  std::vector<zx::Component*> out;
-  for (zx::Component* c : world.find_objects_of_type<zx::Component>())
-    if (c->type().name == name) out.push_back(c);
-  return out;
-}
-
-// Calls an operation on those of `components` that have it; true when one did.
-bool call_on(const std::vector<zx::Component*>& components, std::string_view op) {
-  bool any = false;
-  for (zx::Component* c : components)
-    if (c->type().find_operation(op)) any = zx::call_operation(*c, op, {}) || any;
   return any;
 }
 
@@ -305,7 +294,7 @@ void InGameGUI::set_auto_shoot_allowed(bool allowed) {
     set_described(*AutoSHootScript, "IsAutoShootAllowed", allowed);
     return;
   }
-  for (zx::Component* c : components_named(world(), "MakeCrossHairRed"))
+  for (zx::Component* c : world().find_components(kAimAssist))
     set_described(c->object(), "IsAutoShootAllowed", allowed);
 }
 
@@ -548,7 +537,7 @@ void InGameGUI::yes_or_no(int temp) {
   if (temp == 0) {
     show(want_to_rate, false);
     if (p) p->set_int(keys::kYesNoRateUs, 0);
-    call_on(components_named(world(), "rate_us_check"), "Do_Rate_Us_Things");
+    world().send_message_to(kRateButton, "Do_Rate_Us_Things");
   } else if (temp == 1) {
     show(want_to_rate, false);
     if (p) p->set_int(keys::kYesNoRateUs, 1);
@@ -772,7 +761,7 @@ void InGameGUI::ContinuePressed() {
 
 void InGameGUI::share_game() {
   if (zx::ProfileStore* p = world().profile()) p->set_int(keys::kSharePrompt, 1);
-  if (call_on(components_named(world(), "Share"), "share_game")) share_add_coins();
+  if (world().send_message_to(kShare, "share_game", {}, 1) > 0) share_add_coins();
   show(share_us_panel, false);
   show(share_added_coins, true);
   click();
@@ -780,7 +769,7 @@ void InGameGUI::share_game() {
 
 void InGameGUI::share_add_coins() {
   // Paid once per battle, and only where the game can really be shared.
-  if (share_bonus_paid || components_named(world(), "Share").empty()) return;
+  if (share_bonus_paid || world().find_components(kShare).empty()) return;
   share_bonus_paid = true;
   if (zx::ProfileStore* p = world().profile())
     p->set_int(keys::kTotalCoins, p->get_int(keys::kTotalCoins, 0) + kShareBonus);
@@ -789,7 +778,7 @@ void InGameGUI::share_add_coins() {
 }
 
 void InGameGUI::simple_share() {
-  call_on(components_named(world(), "Share"), "share_game");
+  world().send_message_to(kShare, "share_game", {}, 1);
   click();
 }
 

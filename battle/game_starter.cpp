@@ -5,6 +5,7 @@
 
 #include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
+#include "battle/PlayerTimer.h"
 #include "enemies/CharacterDamage.h"
 #include "enemies/EnemyWaveSystem.h"
 #include "platform/audio/audio_source.h"
@@ -25,8 +26,6 @@ constexpr int kLevelLoadBanner = 1;
 constexpr int kLevelStartInterstitial = 2;
 constexpr float kRespawnDelay = 2.f;
 constexpr float kCanvasBackDelay = 3.f;
-// The survival countdown is another component of the player object, reached by its name.
-constexpr const char* kSurvivalTimer = "PlayerTimer";
 
 void set_active(const zx::Ref<zx::Object>& o, bool on) {
   if (o) o->set_active(on);
@@ -235,8 +234,7 @@ void game_starter::set_timer_enabled(bool on) const {
   GameManager* gm = GameManager::instance.get();
   FPSPlayer* player = gm && gm->MyPlayer ? gm->MyPlayer.get() : FPSPlayer::instance.get();
   if (!player) return;
-  for (const auto& c : player->object().components())
-    if (!c->destroyed() && c->type().name == kSurvivalTimer) c->set_enabled(on);
+  for (PlayerTimer* timer : player->object().get_components<PlayerTimer>()) timer->set_enabled(on);
 }
 
 void game_starter::send_to_main_camera(std::string_view message, const zx::Arg& arg) const {

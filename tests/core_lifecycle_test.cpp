@@ -193,6 +193,33 @@ TEST_F(Lifecycle, MessagesReachEveryReceiverAndNeedNone) {
   EXPECT_EQ(world.log().lines().size(), 2u);  // one per receiver that refused; none for no receiver
 }
 
+TEST_F(Lifecycle, ComponentsKnownByTypeNameAloneAreFoundAndSentMessages) {
+  load(R"({"objects": [
+    {"name": "A", "components": [{"type": "Recorder", "label": "1"}, {"type": "Quiet"}]},
+    {"name": "Off", "active": false, "components": [{"type": "Recorder", "label": "off"}]},
+    {"name": "B", "components": [{"type": "Recorder", "label": "2", "enabled": false}]}]})");
+  events();
+  EXPECT_EQ(world.find_components("Recorder").size(), 2u);
+  EXPECT_EQ(world.find_components("Recorder", true).size(), 3u);
+  EXPECT_TRUE(world.find_components("Mystery").empty());
+
+  // Only the named type hears it, even where another component has the operation.
+  world.find("B")->add_component<Quiet>();
+  EXPECT_EQ(world.send_message_to("Quiet", "hit"), 2);
+  EXPECT_EQ(world.find("A")->get_component<Quiet>()->hits, 1);
+  EXPECT_EQ(world.send_message_to("Recorder", "set_value", 3), 2);
+  EXPECT_THAT(events(), ElementsAre("A.1:value 3", "B.2:value 3"));
+  EXPECT_EQ(world.send_message_to("Recorder", "set_value", 4, 1), 1);
+  EXPECT_THAT(events(), ElementsAre("A.1:value 4"));
+  // No receiver, no such operation: nothing happens.
+  EXPECT_EQ(world.send_message_to("Mystery", "hit"), 0);
+  EXPECT_EQ(world.send_message_to("Recorder", "hit"), 0);
+  world.destroy(*world.find("A"));
+  events();
+  EXPECT_EQ(world.send_message_to("Recorder", "ping"), 1);
+  EXPECT_THAT(events(), ElementsAre("B.2:ping")) << "a destroyed one hears nothing";
+}
+
 TEST_F(Lifecycle, DelayedCallsCountScaledTimeAndDieWithTheirObject) {
   load(R"({"objects": [{"name": "A", "components": [{"type": "Recorder"}]},
                        {"name": "B", "components": [{"type": "Recorder"}]}]})");

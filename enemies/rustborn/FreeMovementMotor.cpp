@@ -40,14 +40,11 @@ zx::Animator* FreeMovementMotor::GetAnimator() {
 
 zx::Component* FreeMovementMotor::GetAI() {
   if (!ai)
-    object().visit_tree(true, [this](zx::Object& o) {
-      for (const auto& c : o.components())
-        if (!c->destroyed() && c->component_type().name == kAIName) {
-          ai = c->ref();
-          return false;
-        }
-      return true;
-    });
+    for (zx::Component* c : world().find_components(kAIName, true))
+      if (c->object().transform().is_child_of(transform())) {
+        ai = c->ref();
+        break;
+      }
   return ai.get();
 }
 

@@ -278,6 +278,26 @@ std::vector<Component*> World::find_components(const ComponentType& type,
   return out;
 }
 
+std::vector<Component*> World::find_components(std::string_view type_name,
+                                               bool include_inactive) const {
+  std::vector<Component*> out;
+  for (Component* c : components_)
+    if (c && c->type().name == type_name && visible(*c, include_inactive)) out.push_back(c);
+  return out;
+}
+
+int World::send_message_to(std::string_view type_name, std::string_view message, const Arg& arg,
+                           int limit) {
+  int ran = 0;
+  // A copy: a receiver may add components.
+  for (Component* c : find_components(type_name)) {
+    if (ran >= limit) break;
+    if (!c->destroyed() && c->type().find_operation(message) && call_operation(*c, message, arg))
+      ++ran;
+  }
+  return ran;
+}
+
 // ---- Delayed calls ------------------------------------------------------------------------
 
 void World::invoke(Component& c, std::string_view operation, float delay, float rate) {

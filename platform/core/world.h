@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -134,6 +135,13 @@ class World {
   }
   std::vector<Component*> find_components(const ComponentType& type,
                                           bool include_inactive = false) const;
+  // Components of parts a component is built without are known only by their registered
+  // type name: these find them, and send them messages by name. The message runs on up to
+  // `limit` of them that have the operation, in creation order; returns how many ran it.
+  std::vector<Component*> find_components(std::string_view type_name,
+                                          bool include_inactive = false) const;
+  int send_message_to(std::string_view type_name, std::string_view message, const Arg& arg = {},
+                      int limit = std::numeric_limits<int>::max());
   const std::vector<Object*>& roots() const { return roots_; }
   size_t object_count() const { return objects_.size(); }
 
