@@ -202,6 +202,8 @@ TEST_F(Lifecycle, ComponentsKnownByTypeNameAloneAreFoundAndSentMessages) {
   EXPECT_EQ(world.find_components("Recorder").size(), 2u);
   EXPECT_EQ(world.find_components("Recorder", true).size(), 3u);
   EXPECT_TRUE(world.find_components("Mystery").empty());
+  EXPECT_EQ(world.find("A")->get_component("Quiet"), world.find("A")->get_component<Quiet>());
+  EXPECT_EQ(world.find("A")->get_component("Mystery"), nullptr);
 
   // Only the named type hears it, even where another component has the operation.
   world.find("B")->add_component<Quiet>();

@@ -40,11 +40,10 @@ zx::Animator* FreeMovementMotor::GetAnimator() {
 
 zx::Component* FreeMovementMotor::GetAI() {
   if (!ai)
-    for (zx::Component* c : world().find_components(kAIName, true))
-      if (c->object().transform().is_child_of(transform())) {
-        ai = c->ref();
-        break;
-      }
+    object().visit_tree(true, [this](zx::Object& o) {
+      if (zx::Component* c = o.get_component(kAIName)) ai = c->ref();
+      return !ai;
+    });
   return ai.get();
 }
 

@@ -53,6 +53,8 @@ class Object {
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   Component* get_component(const ComponentType& type) const;
+  // By registered type name, for a part a component is built without (see World).
+  Component* get_component(std::string_view type_name) const;
   template <class T>
   T* get_component() const {
     for (auto& c : components_)
