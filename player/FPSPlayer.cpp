@@ -36,6 +36,12 @@ void link(zx::Ref<T>& field, T* found) {
   if (!field && found) field = zx::ref_to(*found);
 }
 
+void link(zx::Ref<zx::Object>& field, zx::Ref<BattleOutcomes> (*answerer)()) {
+  if (field) return;
+  if (const zx::Ref<BattleOutcomes> a = answerer())
+    if (zx::Object* o = object_of(*a)) field = o->ref();
+}
+
 // A spawning point is taken while a living soldier walks the route below it.
 bool route_taken(zx::Object& point) {
   WaypointGroup* route = point.get_component_in_children<WaypointGroup>(true);
@@ -105,6 +111,9 @@ void FPSPlayer::start() {
 void FPSPlayer::find_links() {
   link(FPSWalkerComponent, object().get_component<FPSRigidBodyWalker>());
   link(PlayerWeaponsComponent, object().get_component_in_children<PlayerWeapons>(true));
+  // The open battle's controller and HUD, when the scene names none.
+  link(GameManagerScript, battle_controller);
+  link(InGameGuiScript, battle_hud);
   if (!NPCRegistryComponent)
     if (zx::Object* npc = world().find("NPC Manager"))
       link(NPCRegistryComponent, npc->get_component<NPCRegistry>());

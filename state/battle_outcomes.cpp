@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/component.h"
 #include "state/battle_session.h"
 #include "state/level_layout.h"
 
@@ -38,6 +39,11 @@ bool battle_ended() {
   if (battle_session().game_end_bool) return true;
   const zx::Ref<BattleOutcomes> controller = battle_controller();
   return controller && controller->battle_over();
+}
+
+zx::Object* object_of(const BattleOutcomes& answerer) {
+  const auto* c = dynamic_cast<const zx::Component*>(&answerer);
+  return c ? &c->object() : nullptr;
 }
 
 std::vector<zx::Ref<BattleOutcomes>> BattlePeers::answerers(const zx::Ref<zx::Object>& controller,

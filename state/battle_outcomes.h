@@ -51,6 +51,9 @@ zx::Ref<LevelLayout> battle_level();
 // The battle is over (won or lost): the session says so, or its controller does.
 bool battle_ended();
 
+// The scene object an answerer sits on.
+zx::Object* object_of(const BattleOutcomes& answerer);
+
 // The answerers one reporter tells: every one on the objects its scene wires for the battle
 // controller and for the HUD, looked up again only when those links change; for a role left
 // unwired, the open battle's own.
