@@ -18,4 +18,7 @@ class VidnetAds : public zx::Component {
   std::string RewardVideoPlacementId_NotEnoughCoins = "AddCoinsRewardVideo";
 
   void InitializeVidnetAds();
+
+ private:
+  bool initialized_ = false;
 };

@@ -164,7 +164,9 @@ std::string AutoplayReport::text() const {
 // ---------------------------------------------------------------------------------------------
 
 Autoplay::Autoplay(World& world, ProfileStore& profile, AutoplaySettings settings)
-    : world_(world), profile_(profile), settings_(settings), random_(settings.seed ^ 0x5eedb07u) {}
+    : world_(world), profile_(profile), settings_(settings), random_(settings.seed ^ 0x5eedb07u) {
+  if (settings_.touch) touches_ = std::make_unique<AutoplayTouches>(world_);
+}
 
 void Autoplay::tick() {
   ++stage_frames_;
@@ -267,6 +269,9 @@ void Autoplay::enter_battle() {
   target_ = {};
   path_.clear();
   cover_.reset();
+  first_weapon_ = {};
+  reveal_taps_ = 0;
+  controls_up_ = false;
 }
 
 void Autoplay::start_panel() {
@@ -345,12 +350,17 @@ InputControl* Autoplay::input() const {
 }
 
 void Autoplay::release_controls() {
+  intent_ = {};
+  fired_last_ = false;
+  if (touches_) {
+    touches_->release();
+    return;
+  }
   InputControl* in = input();
   if (!in) return;
   in->moveX = in->moveY = 0.f;
   in->fireHold = in->zoomHold = in->jumpHold = in->sprintHold = false;
   in->grenadeHold = in->toggleCameraHold = in->leanLeftHold = in->leanRightHold = false;
-  fired_last_ = false;
 }
 
 // The crosshair: where the weapon in hand shoots from and to, else the camera's view.
@@ -408,7 +418,7 @@ std::vector<Autoplay::Enemy> Autoplay::look_for_enemies(const glm::vec3& camera)
   return out;
 }
 
-void Autoplay::aim_at(InputControl& in, const glm::vec3& eye, const glm::vec3& forward,
+void Autoplay::aim_at(AutoplayIntent& in, const glm::vec3& eye, const glm::vec3& forward,
                       const glm::vec3& point, float& error_degrees) {
   const glm::vec3 to = point - eye;
   const float yaw = yaw_of(to), pitch = pitch_of(to);
@@ -432,7 +442,7 @@ void Autoplay::aim_at(InputControl& in, const glm::vec3& eye, const glm::vec3& f
              sensitivity;
 }
 
-void Autoplay::handle_weapon(InputControl& in, bool aimed, bool threatened) {
+void Autoplay::handle_weapon(AutoplayIntent& in, bool aimed, bool threatened) {
   in.fireHold = false;
   WeaponBehavior* w = weapon_in_hand();
   if (!w || w->reloading) {
@@ -549,7 +559,7 @@ glm::vec3 Autoplay::next_corner(const glm::vec3& from, const glm::vec3& to) {
   return path_.empty() ? to : path_.front();
 }
 
-void Autoplay::walk(InputControl& in, const glm::vec3& towards, bool strafe) {
+void Autoplay::walk(AutoplayIntent& in, const glm::vec3& towards, bool strafe) {
   Object* me = player();
   const glm::vec3 pos = me->transform().position();
   const double now = world_.time().time();
@@ -619,6 +629,7 @@ void Autoplay::fight() {
   }
   glm::vec3 eye, forward;
   if (!view(eye, forward)) return;
+  if (touches_ && !touch_controls_ready()) return;
 
   // What the screen shows is what the camera sees, wherever the gun sits.
   const Object* camera = world_.find_with_tag("MainCamera");
@@ -658,9 +669,9 @@ void Autoplay::fight() {
 
   float error = 180.f;
   if (target) {
-    aim_at(*in, eye, forward, target->chest, error);
+    aim_at(intent_, eye, forward, target->chest, error);
   } else {
-    in->lookX = in->lookY = 0.f;
+    intent_.lookX = intent_.lookY = 0.f;
   }
   // Inside the torso's half-width at that distance, or a degree when close; a blade only
   // reaches so far.
@@ -672,7 +683,7 @@ void Autoplay::fight() {
 
   const float health = p->maximumHitPoints > 0.f ? p->hitPoints / p->maximumHitPoints : 1.f;
   if (health < kLowHealth) use_medical_kit();
-  handle_weapon(*in, aimed, seen != nullptr);
+  handle_weapon(intent_, aimed, seen != nullptr);
 
   const WeaponBehavior* w = weapon_in_hand();
   const bool reloading = w && w->reloading;
@@ -680,7 +691,53 @@ void Autoplay::fight() {
   const glm::vec3 goal = choose_destination(target, seen, want_cover);
   const glm::vec3 me = p->transform().position();
   const glm::vec3 step_to = horizontal_length(goal - me) > 0.5f ? next_corner(me, goal) : goal;
-  walk(*in, step_to, seen != nullptr && !cover_ && !melee);
+  walk(intent_, step_to, seen != nullptr && !cover_ && !melee);
+  apply_intent(*in);
+}
+
+void Autoplay::apply_intent(InputControl& in) {
+  AutoplayIntent& i = intent_;
+  if (touches_) {
+    touches_->apply(i, in.deviceLookScale);
+  } else {
+    in.moveX = i.moveX;
+    in.moveY = i.moveY;
+    in.lookX = i.lookX;
+    in.lookY = i.lookY;
+    in.fireHold = i.fireHold;
+    // A press is written only when asked for: the input state drops it after one frame.
+    if (i.firePress) in.firePress = true;
+    if (i.reloadPress) in.reloadPress = true;
+    if (i.jumpPress) in.jumpPress = true;
+    if (i.selectNextPress) in.selectNextPress = true;
+  }
+  i.firePress = i.reloadPress = i.jumpPress = i.selectNextPress = false;
+}
+
+// The fire button stays hidden while automatic fire is on (a fresh profile); the weapon-switch
+// button brings every control up, as the level starter's WeaponSitched does. The bot then
+// switches round to the weapon the battle began with. Done once a battle: a canvas switched
+// off for a while later (a respawn) brings its controls back by itself.
+bool Autoplay::touch_controls_ready() {
+  constexpr int kMostTaps = 8;
+  if (controls_up_) return true;
+  const bool fire_shows = touches_->showing("Fire1");
+  WeaponBehavior* held = weapon_in_hand();
+  if (fire_shows && (!first_weapon_ || held == first_weapon_.get())) {
+    controls_up_ = true;
+    return true;
+  }
+  if (!fire_shows && !touches_->showing("NextWeapon")) return true;  // nothing brings it up
+  if (reveal_taps_ >= kMostTaps) {
+    controls_up_ = true;
+    return true;
+  }
+  if (!first_weapon_) {
+    if (!held) return false;
+    first_weapon_ = ref_to(*held);
+  }
+  if (touches_->tap("NextWeapon")) ++reveal_taps_;
+  return false;
 }
 
 WeaponBehavior* Autoplay::weapon_in_hand() const {
@@ -733,7 +790,7 @@ void set_autoplay_on(World& world, bool on) {
 void add_autoplay_command(Driver& driver, const AutoplaySettings& defaults) {
   driver.add_command("autoplay", [defaults](Driver& d, const Driver::Args& a) -> Driver::Status {
     constexpr const char* kUsage =
-        "usage: autoplay on [campaign|survival|tdm] [LEVEL] | off | report";
+        "usage: autoplay on [campaign|survival|tdm] [LEVEL] [touch] | off | report";
     if (a.empty()) return Driver::Status::fail(kUsage);
     if (a[0].text == "off" && a.size() == 1) {
       set_autoplay_on(d.world(), false);
@@ -745,13 +802,21 @@ void add_autoplay_command(Driver& driver, const AutoplaySettings& defaults) {
       d.out() << bot->report().text();
       return {};
     }
-    if (a[0].text != "on" || a.size() > 3) return Driver::Status::fail(kUsage);
+    if (a[0].text != "on" || a.size() > 4) return Driver::Status::fail(kUsage);
     AutoplaySettings s = defaults;
+    bool mode_given = false, level_given = false, touch_given = false;
     for (size_t i = 1; i < a.size(); ++i) {
-      const bool is_mode = a[i].text == "campaign" || a[i].text == "survival" || a[i].text == "tdm";
-      std::string error =
-          is_mode ? parse_autoplay_mode(a[i].text, s) : parse_autoplay_level(a[i].text, s);
+      const std::string& w = a[i].text;
+      const bool is_mode = w == "campaign" || w == "survival" || w == "tdm";
+      const bool is_touch = w == "touch";
+      bool& given = is_touch ? touch_given : is_mode ? mode_given : level_given;
+      if (given) return Driver::Status::fail(kUsage);
+      given = true;
+      std::string error = is_touch  ? std::string()
+                          : is_mode ? parse_autoplay_mode(w, s)
+                                    : parse_autoplay_level(w, s);
       if (!error.empty()) return Driver::Status::fail(kUsage);
+      if (is_touch) s.touch = true;
     }
     // Switching a bot back on keeps what it has done so far, unless it is told otherwise.
     Autoplay* bot = find_autoplay(d.world());

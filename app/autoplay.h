@@ -1,8 +1,9 @@
 #pragma once
 
 // The autoplay bot: plays the game from the start-up scene to the end of one battle the way a
-// player would, through the player's InputControl and taps on the UI, never by writing game
-// state. Used by `zorvex --autoplay`, the driver's `autoplay on|off`, tests and benchmarks.
+// player would, through the player's InputControl (or, with `touch`, touches on the HUD's
+// on-screen controls) and taps on the UI, never by writing game state. Used by
+// `zorvex --autoplay`, the driver's `autoplay on|off`, tests and benchmarks.
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "app/autoplay_touch.h"
 #include "platform/core/random.h"
 #include "platform/core/ref.h"
 
@@ -38,6 +40,9 @@ struct AutoplaySettings {
   AutoplayMode mode = AutoplayMode::Campaign;
   int level = 1;
   uint64_t seed = 1;  // only reported: the world's generator is seeded by the engine
+  // Fight through touches on the on-screen stick, look area and buttons instead of writing
+  // the player's input state.
+  bool touch = false;
 };
 
 // Command-line values; each returns an error text, or an empty one.
@@ -103,9 +108,12 @@ class Autoplay {
   bool view(glm::vec3& origin, glm::vec3& direction) const;
   std::vector<Enemy> look_for_enemies(const glm::vec3& camera) const;
   bool sees(const glm::vec3& eye, const Enemy& enemy) const;
-  void aim_at(InputControl& in, const glm::vec3& eye, const glm::vec3& forward,
+  void aim_at(AutoplayIntent& in, const glm::vec3& eye, const glm::vec3& forward,
               const glm::vec3& point, float& error_degrees);
-  void handle_weapon(InputControl& in, bool aimed, bool threatened);
+  void handle_weapon(AutoplayIntent& in, bool aimed, bool threatened);
+  // Hands the intent to the player: written into its input state, or touched in.
+  void apply_intent(InputControl& in);
+  bool touch_controls_ready();
   void use_medical_kit();
   WeaponBehavior* weapon_in_hand() const;
   bool melee_in_hand() const;
@@ -113,7 +121,7 @@ class Autoplay {
   std::optional<glm::vec3> find_cover(const glm::vec3& from, const glm::vec3& threat);
   glm::vec3 on_mesh_below(const glm::vec3& point) const;
   glm::vec3 next_corner(const glm::vec3& from, const glm::vec3& to);
-  void walk(InputControl& in, const glm::vec3& towards, bool strafe);
+  void walk(AutoplayIntent& in, const glm::vec3& towards, bool strafe);
 
   World& world_;
   ProfileStore& profile_;
@@ -154,6 +162,13 @@ class Autoplay {
   double detour_until_ = -1.0;
   double medic_at_ = -100.0;
   bool fired_last_ = false;
+
+  AutoplayIntent intent_;
+  std::unique_ptr<AutoplayTouches> touches_;
+  // While the on-screen controls are brought up: the weapon to switch back round to.
+  Ref<WeaponBehavior> first_weapon_;
+  int reveal_taps_ = 0;
+  bool controls_up_ = false;
 };
 
 // The world service that ticks the bot every frame, so it plays under the command line's loop,

@@ -8,6 +8,7 @@
 
 #include "app/driver.h"
 #include "app/engine.h"
+#include "app/help_overlay.h"
 #include "platform/audio/desktop/sdl_audio_backend.h"
 #include "platform/core/world.h"
 #include "platform/desktop/window.h"
@@ -34,7 +35,6 @@ const std::vector<std::string> kOverlayProfileKeys = {
 // A frame longer than this (a breakpoint, a dragged window) counts as this long, so the game
 // never jumps.
 constexpr float kMaxFrameSeconds = 0.1f;
-constexpr double kHelpSeconds = 5.0;
 
 double now_seconds() {
   return static_cast<double>(SDL_GetPerformanceCounter()) /
@@ -54,13 +54,7 @@ struct DesktopClient::Parts {
   std::unique_ptr<SdlInput> input;
   std::vector<GuiScreen> screens;
   GLuint fbo = 0, color = 0, depth = 0;
-  bool help_toggled = false;  // the player's choice once made; before that, the first seconds
-  bool help_visible = false;
-  double started = 0.0;
-
-  bool help_shown() const {
-    return help_toggled ? help_visible : now_seconds() - started < kHelpSeconds;
-  }
+  HelpOverlay* help = nullptr;  // the world owns it
 
   ~Parts() {
     input.reset();
@@ -118,7 +112,6 @@ std::unique_ptr<DesktopClient> DesktopClient::open(const DesktopSettings& settin
   if (!p.imgui) return nullptr;
   p.imgui->set_profile_keys(kOverlayProfileKeys);
   if (settings.offscreen && !p.make_framebuffer(error)) return nullptr;
-  p.started = now_seconds();
   return client;
 }
 
@@ -137,6 +130,9 @@ void DesktopClient::attach(Engine& engine) {
   World& world = engine.world();
   const bool offscreen = p.settings.offscreen;
   sync_screen(engine, offscreen ? p.settings.size : p.window->drawable_size());
+  // Off-screen pictures show the controls help as the window would; nothing feeds it there.
+  p.help = &world.add_service<HelpOverlay>(world);
+  p.input = std::make_unique<SdlInput>(world, p.settings.content_dir / "input" / "desktop.json");
   if (offscreen) return;
   world.set_clock(now_seconds);
   float dpi = 0.f;
@@ -147,16 +143,13 @@ void DesktopClient::attach(Engine& engine) {
   }
   if (auto* device = world.service<Device>())
     device->set_url_opener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
-  p.input = std::make_unique<SdlInput>(world, p.settings.content_dir / "input" / "desktop.json");
   p.window->add_event_handler([&p](const SDL_Event& e) {
     p.imgui->handle(e);
     if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F3)
       p.renderer->set_show_colliders(!p.renderer->show_colliders());
     if (e.type == SDL_KEYDOWN && !e.key.repeat &&
-        (e.key.keysym.sym == SDLK_h || e.key.keysym.sym == SDLK_F2)) {
-      p.help_visible = !p.help_shown();
-      p.help_toggled = true;
-    }
+        (e.key.keysym.sym == SDLK_h || e.key.keysym.sym == SDLK_F2))
+      p.help->toggle();
     const bool keyboard = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT;
     const bool pointer = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
                          e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEWHEEL;
@@ -176,14 +169,18 @@ ImGuiLayer& DesktopClient::imgui() {
 void DesktopClient::add_commands(Driver& driver) {
   Parts& p = *parts_;
   driver.add_command("view", [&p](Driver&, const Driver::Args& a) -> Driver::Status {
-    const bool what = a.size() == 2 && (a[0].text == "colliders" || a[0].text == "overlay");
+    const bool what = a.size() == 2 &&
+                      (a[0].text == "colliders" || a[0].text == "overlay" || a[0].text == "help");
     if (!what || (a[1].text != "on" && a[1].text != "off"))
-      return Driver::Status::fail("view needs 'colliders' or 'overlay', then 'on' or 'off'");
+      return Driver::Status::fail(
+          "view needs 'colliders', 'overlay' or 'help', then 'on' or 'off'");
     const bool on = a[1].text == "on";
     if (a[0].text == "colliders")
       p.renderer->set_show_colliders(on);
-    else
+    else if (a[0].text == "overlay")
       p.imgui->set_overlay_visible(on);
+    else if (p.help)
+      p.help->set_shown(on);
     return {};
   });
 }
@@ -205,12 +202,10 @@ void DesktopClient::draw(Engine& engine, glm::ivec2 pixels, float frame_seconds)
   p.imgui->begin_frame();
   for (auto& screen : p.screens) screen(engine);
   p.imgui->draw_overlay(world, frame_seconds);
-  if (p.input) {
-    if (p.help_shown())
-      p.imgui->draw_panel(
-          "##help", p.input->help_text() + "\nH or F2: this help  F1: developer  F3: colliders",
-          true);
-  }
+  if (p.input && p.help && p.help->shown())
+    p.imgui->draw_panel("##help",
+                        p.input->help_text() + "\nH or F2: this help  F1: developer  F3: colliders",
+                        true);
   p.imgui->render();
 }
 

@@ -47,7 +47,7 @@ class DesktopClient {
 
   // Script commands of the desktop view: `view colliders on|off` (F3 in the window) shows
   // the colliders of objects that draw nothing, `view overlay on|off` (F1) the developer
-  // overlay.
+  // overlay, `view help on|off` (H or F2) the list of controls.
   void add_commands(Driver& driver);
 
   // Frames at the wall clock (frame time clamped) until the window closes, the game asks to

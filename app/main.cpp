@@ -45,6 +45,7 @@ constexpr const char* kUsage =
     "  --autoplay         let the bot play one battle from the start, then print its report\n"
     "  --mode MODE        the bot's battle: campaign, survival or tdm (default campaign)\n"
     "  --level N          the bot's campaign level (default 1)\n"
+    "  --touch            the bot fights through touches on the on-screen controls\n"
     "  --check-content    check every content file and exit\n"
     "  --dev              developer mode (development builds only)\n"
     "  --verbose          echo log lines to standard error\n"
@@ -107,6 +108,8 @@ std::string parse(int argc, char** argv, CommandLine& cl) {
       if ((error = value(v)).empty()) error = zx::parse_autoplay_mode(v, cl.autoplay_settings);
     } else if (arg == "--level") {
       if ((error = value(v)).empty()) error = zx::parse_autoplay_level(v, cl.autoplay_settings);
+    } else if (arg == "--touch") {
+      error = flag(cl.autoplay_settings.touch);
     } else if (arg == "--dev") {
       error = flag(cl.engine.dev);
 #ifndef ZORVEX_DEV_BUILD

@@ -340,9 +340,15 @@ void game_starter::CompanionDiedTdm() {
   lose_battle();
 }
 
-// The ad manager offers no banner or interstitial call yet: until it does these ask nothing,
-// as when the ad object is absent.
-void game_starter::Show_Banner(int) {}
-void game_starter::Hide_Banner() {}
+void game_starter::Show_Banner(int Pr_BannerType) {
+  if (ads_obj) ads_obj->send_message("ShowBanner", Pr_BannerType);
+}
+
+void game_starter::Hide_Banner() {
+  if (ads_obj) ads_obj->send_message("HideBanner");
+}
+
+// The ad manager takes no interstitial request yet: until it does these ask nothing, as when
+// the ad object is absent.
 void game_starter::show_ad_with_date_checker(int) {}
 void game_starter::show_ad_without_date_checker(int) {}

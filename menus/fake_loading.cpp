@@ -13,21 +13,28 @@ void fake_loading::on_enable() {
     buttonToLoad->set_fill_amount(0.f);
   }
   canRun = true;
+  full_shown_ = false;
   originalTime = timeToLoad;
   timeToLoad = 0.f;  // from here on it counts the time elapsed
 }
 
 void fake_loading::update() {
   if (!canRun) return;
+  // The full bar has been on screen for a frame: the menu may show now.
+  if (full_shown_) {
+    canRun = false;
+    if (preloadingscene_script) preloadingscene_script->now_start();
+    return;
+  }
   timeToLoad += world().time().delta_time();
   // A bar of no length is complete at once.
   const float fill = originalTime > 0.f ? std::clamp(timeToLoad / originalTime, 0.f, 1.f) : 1.f;
   if (buttonToLoad) buttonToLoad->set_fill_amount(fill);
-  if (PercentageText) PercentageText->set_text(std::to_string(static_cast<int>(fill * 100.f)) + "%");
-  if (timeToLoad > originalTime) {
-    canRun = false;
-    if (preloadingscene_script) preloadingscene_script->now_start();
-  }
+  if (PercentageText)
+    PercentageText->set_text(std::to_string(static_cast<int>(fill * 100.f)) + "%");
+  // Letting the menu in now would switch scenes before this frame is drawn, and the player
+  // would never see the bar full.
+  if (timeToLoad > originalTime) full_shown_ = true;
 }
 
 void fake_loading::describe(zx::Describe<fake_loading>& d) {

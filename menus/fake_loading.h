@@ -19,4 +19,7 @@ class fake_loading : public zx::Component {
 
   void on_enable() override;
   void update() override;
+
+ private:
+  bool full_shown_ = false;
 };

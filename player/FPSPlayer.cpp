@@ -4,17 +4,20 @@
 #include <cmath>
 #include <vector>
 
+#include "enemies/AI.h"
 #include "enemies/CharacterDamage.h"
 #include "enemies/NPCRegistry.h"
 #include "enemies/WaypointGroup.h"
 #include "platform/audio/audio.h"
 #include "platform/core/world.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
 #include "platform/ui/image.h"
 #include "player/CameraControl.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "player/InputControl.h"
 #include "player/LodoutHandler.h"
 #include "player/PainFade.h"
 #include "player/PlayerWeapons.h"
@@ -81,9 +84,12 @@ void FPSPlayer::describe(zx::Describe<FPSPlayer>& d) {
       .field("levelLoadFadeRef", &FPSPlayer::levelLoadFadeRef)
       .field("painSound", &FPSPlayer::painSound)
       .field("dieSound", &FPSPlayer::dieSound)
+      .field("useDistance", &FPSPlayer::useDistance)
+      .field("useLayers", &FPSPlayer::useLayers)
       .op("PainFadeCall", &FPSPlayer::PainFadeCall)
       .op("CallStart", &FPSPlayer::CallStart)
-      .op("Die", &FPSPlayer::Die);
+      .op("Die", &FPSPlayer::Die)
+      .op("UseAction", &FPSPlayer::UseAction);
 }
 
 bool FPSPlayer::team_deathmatch(const zx::World& world) {
@@ -136,6 +142,37 @@ void FPSPlayer::start_setup() {
   maximumHitPoints = hitPoints = std::max(armour, 100.f);
   dead_ = false;
   show_health();
+}
+
+InputControl* FPSPlayer::input() {
+  if (!input_)
+    if (auto* in = object().get_component<InputControl>()) input_ = zx::ref_to(*in);
+  return input_.get();
+}
+
+void FPSPlayer::update() {
+  if (const InputControl* in = input(); in && in->usePress) UseAction();
+}
+
+bool FPSPlayer::UseAction() {
+  if (dead_ || hitPoints <= 0.f) return false;
+  find_links();
+  auto* physics = world().service<zx::Physics>();
+  const CameraControl* control = CameraControlComponent.get();
+  if (!physics || !control) return false;
+  // The crosshair is the middle of the view; in third person the view sits behind the player,
+  // so the reach counts from the player.
+  const zx::Transform& view = control->transform();
+  const glm::vec3 aim = view.forward();
+  const float behind = std::max(0.f, glm::dot(transform().position() - view.position(), aim));
+  const auto hit = physics->raycast(view.position() + aim * behind, aim, useDistance, useLayers,
+                                    zx::QueryTriggers::Ignore);
+  if (!hit || !hit->collider) return false;
+  AI* soldier = hit->collider->object().get_component_in_parent<AI>();
+  // A fallen soldier's brain is switched off; only the living take orders.
+  if (!soldier || !soldier->active_and_enabled() || soldier->factionNum != 1) return false;
+  soldier->CommandNPC();
+  return true;
 }
 
 void FPSPlayer::show_health() const {

@@ -10,6 +10,7 @@ class Image;
 }
 
 class FPSRigidBodyWalker;
+class InputControl;
 class PlayerWeapons;
 class WeaponBehavior;
 class NPCRegistry;
@@ -18,7 +19,8 @@ class LodoutHandler;
 class PainFade;
 class LevelLayout;
 
-// The player core: health, lives, damage and death.
+// The player core: health, lives, damage and death, and the use action that gives orders to
+// friendly soldiers.
 class FPSPlayer : public zx::Component {
   ZX_COMPONENT(FPSPlayer)
  public:
@@ -57,14 +59,23 @@ class FPSPlayer : public zx::Component {
   zx::ClipRef painSound;
   zx::ClipRef dieSound;
 
+  // How far from the player the use action reaches, along the view, and what it can touch
+  // (the player's own body and lean collider are passed through).
+  float useDistance = 3.f;
+  zx::LayerMask useLayers{~((1u << 11) | (1u << 20))};
+
   void awake() override;
   void start() override;
+  void update() override;
 
   void ApplyDamage(float damage, zx::Ref<zx::Object> attacker = {}, bool isMeleeAttack = false);
   void HealPlayer(float healAmt, bool isHungryThirsty = false);
   void PainFadeCall();
   void CallStart();
   void Die();
+  // Orders the friendly soldier under the crosshair, within reach, to follow or stay; false
+  // when there is none.
+  bool UseAction();
 
   // Dead since the last Die, until CallStart.
   bool dead() const { return dead_; }
@@ -80,6 +91,9 @@ class FPSPlayer : public zx::Component {
   void respawn_in_survival();
   const LevelLayout* starter() const;
   zx::Object* free_spawning_point() const;
+  InputControl* input();
+
+  zx::Ref<InputControl> input_;
 
   bool dead_ = false;
   BattlePeers peers_;

@@ -86,11 +86,18 @@ FPSPlayer* FPSRigidBodyWalker::player() const {
   return object().get_component<FPSPlayer>();
 }
 
+void FPSRigidBodyWalker::on_enable() {
+  // The delay lets a weapon switch finish; while the object was off there was none to wait for.
+  if (adjust_pending_ && !is_invoking("Adjust")) Adjust();
+}
+
 void FPSRigidBodyWalker::AdjustSpeed() {
+  adjust_pending_ = true;
   invoke("Adjust", 0.5f);
 }
 
 void FPSRigidBodyWalker::Adjust() {
+  adjust_pending_ = false;
   FPSPlayer* p = player();
   if (!p || !p->PlayerWeaponsComponent) return;
   WeaponBehavior* weapon = p->PlayerWeaponsComponent->CurrentWeaponBehaviorComponent.get();

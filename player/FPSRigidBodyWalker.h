@@ -56,6 +56,7 @@ class FPSRigidBodyWalker : public zx::Component {
   zx::Ref<CameraControl> cameraControl;
 
   void awake() override;
+  void on_enable() override;
   void update() override;
   void fixed_update() override;
 
@@ -81,6 +82,9 @@ class FPSRigidBodyWalker : public zx::Component {
   zx::Rigidbody* body() const;
   FPSPlayer* player() const;
 
+  // An adjustment was asked for and has not run: switching the object off drops its delayed
+  // call, so it runs when the walker is back.
+  bool adjust_pending_ = false;
   bool jump_requested_ = false;
   bool was_grounded_ = true;
   float fall_peak_ = 0.f;

@@ -21,6 +21,10 @@
 #include "battle/PlayerTimer.h"
 #include "enemies/EnemyWaveSystem.h"
 #include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/input/joystick.h"
+#include "platform/input/touch_button.h"
+#include "platform/input/touch_pad.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
 #include "player/FPSPlayer.h"
@@ -147,6 +151,77 @@ TEST_F(Autoplaying, WinsCampaignLevelOneOnAFreshProfileForEverySeedFromOneToTwen
   EXPECT_EQ(failed, "") << "seeds not won:" << failed;
 }
 
+// Watches the battle HUD's on-screen controls every frame: how long each was held, and
+// whether any finger but the bot's was on the screen. Optionally deafens the player's input
+// state to the device, so that only what is written into it counts.
+class ControlsWatch : public Service {
+ public:
+  explicit ControlsWatch(World& world) : world_(world) {}
+  bool deafen = false;
+  long long stick = 0, look = 0, fire = 0, mouse_finger = 0;
+  void update(float) override {
+    if (const auto* j = world_.find_object_of_type<Joystick>(); j && j->held()) ++stick;
+    if (const auto* p = world_.find_object_of_type<TouchPad>(); p && p->held()) ++look;
+    for (const TouchButton* b : world_.find_objects_of_type<TouchButton>())
+      if (b->button == "Fire1" && b->held()) ++fire;
+    Touch t;
+    if (world_.service<Input>()->find_touch(Input::kMouseFinger, t)) ++mouse_finger;
+    if (deafen && FPSPlayer::instance)
+      if (auto* in = FPSPlayer::instance->object().get_component<InputControl>())
+        in->readDevice = false;
+  }
+
+ private:
+  World& world_;
+};
+
+// The bot's thumbs on the HUD: the stick, the look area and the fire button carry the whole
+// fight, on fresh profiles (where the fire button first has to be brought up).
+TEST_F(Autoplaying, WinsCampaignLevelOneThroughTheOnScreenControlsForEverySeedFromOneToTen) {
+  std::string failed;
+  for (uint64_t seed = 1; seed <= 10; ++seed) {
+    AutoplaySettings s;
+    s.seed = seed;
+    s.touch = true;
+    launch(s, "touch_" + std::to_string(seed) + ".db");
+    auto& watch = engine_->world().add_service<ControlsWatch>(engine_->world());
+    std::string printed;
+    const int code = play(printed);
+    const AutoplayReport r = find_autoplay(engine_->world())->report();
+    EXPECT_EQ(code, 0) << "seed " << seed << "\n" << printed;
+    EXPECT_GT(r.kills, 0) << "seed " << seed;
+    EXPECT_GT(r.coins_after, r.coins_before) << "seed " << seed;
+    EXPECT_GT(watch.stick, 60) << "seed " << seed;
+    EXPECT_GT(watch.look, 60) << "seed " << seed;
+    EXPECT_GT(watch.fire, 0) << "seed " << seed;
+    EXPECT_EQ(watch.mouse_finger, 0) << "seed " << seed;
+    if (r.outcome != "won") failed += " " + std::to_string(seed) + "(" + r.outcome + ")";
+  }
+  EXPECT_EQ(failed, "") << "seeds not won:" << failed;
+}
+
+// With the player's input state deaf to the screen, the touch bot cannot land a shot, while
+// the bot writing the input state still wins: the touches are the only way its play goes in.
+TEST_F(Autoplaying, TouchBotPlaysOnlyThroughTheScreen) {
+  for (bool touch : {false, true}) {
+    SCOPED_TRACE(touch ? "touch" : "input state");
+    AutoplaySettings s;
+    s.seed = 3;
+    s.touch = touch;
+    launch(s, touch ? "deaf_touch.db" : "deaf_direct.db");
+    engine_->world().add_service<ControlsWatch>(engine_->world()).deafen = true;
+    std::string printed;
+    play(printed, 60LL * 60 * 3);
+    const AutoplayReport r = find_autoplay(engine_->world())->report();
+    if (touch) {
+      EXPECT_EQ(r.kills, 0) << printed;
+      EXPECT_NE(r.outcome, "won") << printed;
+    } else {
+      EXPECT_EQ(r.outcome, "won") << printed;
+    }
+  }
+}
+
 TEST_F(Autoplaying, TeamDeathmatchEndsByItsRules) {
   AutoplaySettings s;
   s.mode = AutoplayMode::Tdm;
@@ -221,8 +296,9 @@ TEST_F(Autoplaying, ScriptSwitchesTheBotOnAndOffAndPrintsItsReport) {
   EXPECT_NE(out.str().find("mode: tdm\nlevel: 2\nseed: 5\noutcome: unfinished\n"),
             std::string::npos)
       << out.str();
-  for (const char* bad : {"autoplay", "autoplay sideways", "autoplay on tdm 0",
-                          "autoplay on tdm 1 2", "autoplay off now"}) {
+  for (const char* bad :
+       {"autoplay", "autoplay sideways", "autoplay on tdm 0", "autoplay on tdm 1 2",
+        "autoplay on touch tdm touch", "autoplay off now"}) {
     err.str("");
     EXPECT_EQ(run(bad), 1) << bad;
     EXPECT_NE(err.str().find("usage: autoplay"), std::string::npos) << bad << ": " << err.str();
@@ -251,6 +327,29 @@ TEST_F(Autoplaying, StaysOutOfTheFightWhileSwitchedOff) {
   std::ostringstream report;
   EXPECT_EQ(run_autoplay(*engine_, 0, report), 1);
   EXPECT_NE(report.str().find("outcome: unfinished"), std::string::npos) << report.str();
+}
+
+// Switched off mid-fight, the touch bot lifts every finger and the controls let go.
+TEST_F(Autoplaying, TouchBotLiftsEveryFingerWhenSwitchedOff) {
+  AutoplaySettings s;
+  s.seed = 2;
+  s.touch = true;
+  launch(s);
+  for (int i = 0;
+       i < kFrameCap && find_autoplay(engine_->world())->stage() != Autoplay::Stage::Fight; ++i)
+    engine_->step();
+  ASSERT_EQ(find_autoplay(engine_->world())->stage(), Autoplay::Stage::Fight);
+  for (int i = 0; i < 240; ++i) engine_->step();
+  Input& input = *engine_->world().service<Input>();
+  EXPECT_GE(input.touch_count(), 2);  // at least the stick's and the look area's thumbs
+  set_autoplay_on(engine_->world(), false);
+  for (int i = 0; i < 3; ++i) engine_->step();
+  EXPECT_EQ(input.touch_count(), 0);
+  EXPECT_FALSE(engine_->world().find_object_of_type<Joystick>()->held());
+  EXPECT_FALSE(engine_->world().find_object_of_type<TouchPad>()->held());
+  EXPECT_EQ(input.get_axis("Horizontal"), 0.f);
+  EXPECT_EQ(input.get_axis("Vertical"), 0.f);
+  EXPECT_FALSE(input.get_button("Fire1"));
 }
 
 #ifdef ZORVEX_BINARY

@@ -271,6 +271,35 @@ TEST_F(Screenshot, DeveloperOverlayShowsWhenAsked) {
   EXPECT_NE(err_.find("view needs"), std::string::npos) << err_;
 }
 
+// The list of controls never covers the consent dialog: it waits for the first battle and
+// shows for five seconds once the start panel goes. Each picture is compared with the same
+// frame with the help switched off, so only the help can make a difference.
+TEST_F(Screenshot, ControlsHelpWaitsForTheFirstBattleAndLeavesTheConsentDialogClear) {
+  const std::string help_off = "view help off\n";
+  const Picture consent = shot("consent.png", {});
+  const Picture consent_off =
+      shot("consent_off.png", {"--script", script("c0.zxs", help_off).string()});
+  const Picture consent_help =
+      shot("consent_help.png", {"--script", script("c1.zxs", "view help on\n").string()});
+  EXPECT_LT(consent.difference(consent_off), 0.5) << "something covers the consent dialog";
+  // The help's corner, where it would sit over the dialog's No button.
+  EXPECT_GT(consent_help.difference(consent, 810, 10, 1270, 360), 5.0);
+
+  const std::string start = "frames 2\ntap HUD/StartPanel/Start\nframes 30\n";
+  const std::string later = start + "frames 300\n";
+  const Picture battle =
+      shot("b.png", {"--scene", "1", "--script", script("b.zxs", start).string()});
+  const Picture battle_off =
+      shot("b0.png", {"--scene", "1", "--script", script("b0.zxs", start + help_off).string()});
+  EXPECT_GT(battle.difference(battle_off, 810, 10, 1270, 360), 5.0) << "no help in the battle";
+  EXPECT_LT(battle.difference(battle_off, 0, 0, 780, 720), 0.5);
+  const Picture after =
+      shot("a.png", {"--scene", "1", "--script", script("a.zxs", later).string()});
+  const Picture after_off =
+      shot("a0.png", {"--scene", "1", "--script", script("a0.zxs", later + help_off).string()});
+  EXPECT_LT(after.difference(after_off), 0.5) << "the help outstays its five seconds";
+}
+
 // Without a display the window cannot open: a clear error and a pointer to --headless.
 TEST_F(Screenshot, NoDisplayIsAnErrorNamingHeadless) {
   EXPECT_EQ(run({"--scene", "demo", "--frames", "1"}, false), 1);

@@ -164,6 +164,62 @@ TEST_F(SceneFiles, BackgroundLoadHoldsAtExactlyPointNineUntilAllowed) {
   EXPECT_EQ(world.find("InA"), nullptr);
 }
 
+TEST_F(SceneFiles, APersistentRootOutlivesItsSceneAndIsBuiltOncePerRun) {
+  content.write("scenes/s.json", R"({"objects": [
+    {"name": "Keep", "persistent": true, "components": [{"type": "Recorder", "label": "k"}]},
+    {"name": "User", "components": [{"type": "Recorder", "target": "Keep", "buddy": "Keep"}]}]})");
+  content.write("scenes/other.json", R"({"objects": [{"name": "O"}]})");
+  ASSERT_TRUE(world.scenes().load_now("s"));
+  EXPECT_THAT(world.log().lines(), IsEmpty());
+  Object* keep = world.find("Keep");
+  ASSERT_NE(keep, nullptr);
+  EXPECT_TRUE(keep->persistent());
+  EXPECT_FALSE(world.find("User")->persistent());
+  keep->get_component<Recorder>()->value = 7;  // what it holds must survive
+  world.step(kDt);
+
+  // Through another scene and back, twice: one object, the same one, its hooks run once.
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(world.scenes().load_now("other"));
+    EXPECT_EQ(world.find("Keep"), keep);
+    EXPECT_EQ(world.find("User"), nullptr);
+    ASSERT_TRUE(world.scenes().load_now("s"));
+    world.step(kDt);
+    int keeps = 0;
+    for (Object* r : world.roots()) keeps += r->name() == "Keep" ? 1 : 0;
+    EXPECT_EQ(keeps, 1);
+    EXPECT_EQ(world.find("Keep"), keep);
+    EXPECT_EQ(keep->get_component<Recorder>()->value, 7);
+    auto* user = world.find("User")->get_component<Recorder>();
+    EXPECT_EQ(user->target.get(), keep);
+    EXPECT_EQ(user->buddy.get(), keep->get_component<Recorder>());
+  }
+  world.scenes().reload();
+  world.step(kDt);
+  EXPECT_EQ(world.find("Keep"), keep);
+  EXPECT_THAT(journal_with("Keep.k:awake"), ElementsAre("Keep.k:awake"));
+  EXPECT_THAT(journal_with("Keep.k:destroy"), IsEmpty());
+}
+
+TEST_F(SceneFiles, OnlyASceneRootCanBePersistent) {
+  content.write("templates/crate.json", R"({"name": "Crate", "persistent": true})");
+  content.write("scenes/bad.json", R"({"objects": [
+    {"name": "A", "persistent": "yes"},
+    {"name": "B", "children": [{"name": "Kid", "persistent": true}]},
+    {"template": "crate"}]})");
+  content.write("scenes/good.json", R"({"objects": [
+    {"name": "A", "persistent": false}, {"template": "crate2", "persistent": true}]})");
+  content.write("templates/crate2.json", R"({"name": "Crate2"})");
+  EXPECT_THAT(problems(),
+              ElementsAre("scenes/bad.json: objects/A/persistent: expected a bool, found \"yes\"",
+                          "scenes/bad.json: objects/B/children/Kid/persistent: only a root object "
+                          "of a scene can be persistent",
+                          "templates/crate.json: persistent: only a root object of a scene can be "
+                          "persistent",
+                          "templates/crate.json: persistent: only a root object of a scene can be "
+                          "persistent"));
+}
+
 TEST_F(SceneFiles, ContentCheckNamesFilePathAndProblem) {
   content.write("clips/shot.wav", "RIFF");
   content.write("scenes/good.json",

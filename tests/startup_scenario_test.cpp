@@ -9,10 +9,15 @@
 #include "app/game_commands.h"
 #include "app/registration.h"
 #include "battle/GameManager.h"
+#include "battle/InGameGUI.h"
+#include "battle/game_starter.h"
+#include "menus/main_menu_1.h"
 #include "menus/preloadingscene.h"
 #include "platform/core/world.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "state/GameManager1.h"
 #include "state/battle_session.h"
 #include "state/game_data.h"
@@ -22,6 +27,18 @@ namespace zx {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Rides on the ad object and writes down the banner requests that reach it.
+class AdRequests : public Component {
+  ZX_COMPONENT(AdRequests)
+ public:
+  std::vector<std::string> heard;
+  void ShowBanner(int type) { heard.push_back("ShowBanner " + std::to_string(type)); }
+  void HideBanner() { heard.push_back("HideBanner"); }
+};
+void AdRequests::describe(Describe<AdRequests>& d) {
+  d.op("ShowBanner", &AdRequests::ShowBanner).op("HideBanner", &AdRequests::HideBanner);
+}
 
 class Startup : public ::testing::Test {
  protected:
@@ -85,22 +102,93 @@ expect text Canvas/Coins "10"
 )");
   // Every first-run key with its value.
   const std::pair<const char*, int> ints[] = {
-      {"level_no_1_fail_count", 1}, {"level_no_5_fail_count", 1}, {"Admob_ad_count", 1},
-      {"Vidnet_ad_count", 1},       {"Home_ad_count", 1},         {"Reward_ad_count", 1},
-      {"level_start_count", 1},     {"consent", -1},              {"total_coins", 10},
-      {"air_strike_count", 2},      {"medic_pack_count", 3},      {"yes_no_rate_us", -1},
-      {"grenade_count", 2},         {"tut", 0},                   {"rate_us_pressed", 0}};
+      {"level_no_1_fail_count", 1}, {"level_no_5_fail_count", 1},
+      {"Admob_ad_count", 1},        {"Vidnet_ad_count", 1},
+      {"Home_ad_count", 1},         {"Reward_ad_count", 1},
+      {"level_start_count", 1},     {"consent", -1},
+      {"total_coins", 10},          {"air_strike_count", 2},
+      {"medic_pack_count", 3},      {"yes_no_rate_us", -1},
+      {"grenade_count", 2},         {"tut", 0},
+      {"rate_us_pressed", 0}};
   for (auto [key, value] : ints) {
     EXPECT_EQ(profile().type_of(key), ProfileStore::Type::Int) << key;
     EXPECT_EQ(profile().get_int(key, -99), value) << key;
   }
-  const std::pair<const char*, float> floats[] = {
-      {"fake_loading_time_factor", 6.f}, {"level_end_total_fps", 60.f}, {"PlayerSen", 0.5f},
-      {"sen_value", 1.f},                {"sound_value", 0.5f},         {"music_value", 0.5f}};
+  const std::pair<const char*, float> floats[] = {{"fake_loading_time_factor", 6.f},
+                                                  {"level_end_total_fps", 60.f},
+                                                  {"PlayerSen", 0.5f},
+                                                  {"sen_value", 1.f},
+                                                  {"sound_value", 0.5f},
+                                                  {"music_value", 0.5f}};
   for (auto [key, value] : floats) EXPECT_EQ(profile().get_float(key, -99.f), value) << key;
   EXPECT_EQ(profile().type_of("which_country"), ProfileStore::Type::Text);
   EXPECT_EQ(battle_session().SensitivityNew, 1.f);
   EXPECT_EQ(battle_session().sound_volume, 0.5f);
+}
+
+// The ad object made by the start-up scene is the one the menu and the battle ask for ads,
+// through every scene change of a run, and the ad network is set up once.
+TEST_F(Startup, TheAdObjectLivesThroughTheRunAndTheNetworkIsSetUpOnce) {
+  launch();
+  World& w = engine_->world();
+  Object* ads = w.find_with_tag("ads_obj");
+  ASSERT_NE(ads, nullptr);
+  const Ref<Object> kept = ads->ref();
+  AdRequests* heard = ads->add_component<AdRequests>();
+  auto only_ad_object = [&] {
+    const auto all = w.find_all_with_tag("ads_obj");
+    return all.size() == 1 && all[0] == kept.get();
+  };
+  run(R"(
+frames 1
+tap Canvas/Dialog/Yes
+until scene main_menu timeout 10
+frames 1
+tap Canvas/MainPage/Play
+)");
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(only_ad_object());
+  ASSERT_NE(main_menu_1::instance.get(), nullptr);
+  EXPECT_EQ(main_menu_1::instance->ads_obj.get(), kept.get());
+  EXPECT_EQ(heard->heard, std::vector<std::string>{"ShowBanner 0"});
+
+  run(R"(
+tap "Canvas/LevelSelection/Level 1"
+until scene 1 timeout 10
+frames 2
+tap HUD/StartPanel/Start
+tap HUD/InGame/GamePlay/PauseButton
+tap HUD/PausePanel/Resume
+)");
+  EXPECT_TRUE(only_ad_object());
+  EXPECT_EQ(w.find_object_of_type<game_starter>()->ads_obj.get(), kept.get());
+  EXPECT_EQ(InGameGUI::instance->ads_obj.get(), kept.get());
+  // Level load banner, hidden at the start; the pause banner, hidden on resume.
+  EXPECT_EQ(heard->heard, (std::vector<std::string>{"ShowBanner 0", "ShowBanner 1", "HideBanner",
+                                                    "ShowBanner 2", "HideBanner"}));
+
+  // A restart of the battle, a reload of the menu and the way back through the start-up
+  // scene keep the one ad object and set nothing up again.
+  run(R"(
+tap HUD/InGame/GamePlay/PauseButton
+tap HUD/PausePanel/Restart
+until field HUD/StartPanel/Title text == "READY?" timeout 10
+)");
+  EXPECT_TRUE(only_ad_object());
+  ASSERT_TRUE(w.scenes().load_now("startup"));
+  run(R"(
+frames 1
+expect inactive Canvas/Dialog
+until scene main_menu timeout 10
+tap Canvas/Reload
+until field Canvas/Title text == "ZORVEX" timeout 10
+frames 30
+expect scene main_menu
+ad expect initialized 1
+ad expect sent 1
+)");
+  EXPECT_TRUE(only_ad_object());
+  EXPECT_EQ(kept->get_component<AdRequests>(), heard);
 }
 
 TEST_F(Startup, LaterRunsSkipTheDialogSendNothingAndKeepStoredValues) {
@@ -127,13 +215,40 @@ expect static GameManager1.music_volume == 1
 )");
 }
 
+// Frame by frame as the player sees them: the bar and its percentage only grow, and the
+// last picture before the menu is the full bar at 100%.
+TEST_F(Startup, TheLastFrameBeforeTheMenuShowsTheFullBarAt100) {
+  launch();
+  run("frames 1\ntap Canvas/Dialog/Yes");
+  World& w = engine_->world();
+  const Ref<Text> percent = ref_to(*w.find("Canvas/Progress/Percent")->get_component<Text>());
+  const Ref<Image> bar = ref_to(*w.find("Canvas/Progress/Bar")->get_component<Image>());
+  std::vector<std::pair<int, float>> drawn;  // percentage and fill of each frame
+  for (int i = 0; i < 600; ++i) {
+    engine_->step();
+    if (w.scenes().active_scene() != "startup") break;
+    const std::string& t = percent->text;
+    ASSERT_TRUE(t.size() > 1 && t.back() == '%') << t;
+    drawn.emplace_back(std::stoi(t.substr(0, t.size() - 1)), bar->fill_amount());
+  }
+  ASSERT_EQ(w.scenes().active_scene(), "main_menu");
+  ASSERT_GT(drawn.size(), 290u);
+  EXPECT_EQ(drawn.front().first, 0);
+  EXPECT_EQ(drawn.back(), std::make_pair(100, 1.f));
+  for (size_t i = 1; i < drawn.size(); ++i) {
+    EXPECT_GE(drawn[i].first, drawn[i - 1].first) << i;
+    EXPECT_GE(drawn[i].second, drawn[i - 1].second) << i;
+  }
+}
+
 TEST_F(Startup, DoubleTapAnswersOnceAndInitialisesOnce) {
   launch();
   run("frames 1");
   auto* start = engine_->world().find("Start")->get_component<preloadingscene>();
   start->yes_consent(1);
   start->yes_consent(0);
-  run("ad expect sent 1\nad expect consent true\nad expect initialized 1\nexpect profile PlayerConsent == 1");
+  run("ad expect sent 1\nad expect consent true\nad expect initialized 1\nexpect profile "
+      "PlayerConsent == 1");
 }
 
 TEST_F(Startup, BarOfNoLengthCompletesAtOnceButTheMenuWaitsForItsLoad) {
@@ -152,7 +267,8 @@ until scene main_menu timeout 1
 
 TEST_F(Startup, TestingModeCoinsInDevelopmentBuilds) {
   launch("startup", true);
-  run("frames 1\nexpect profile total_coins == 999999\nexpect static preloadingscene.ignore_country == true");
+  run("frames 1\nexpect profile total_coins == 999999\nexpect static "
+      "preloadingscene.ignore_country == true");
 }
 
 TEST_F(Startup, LoadingPanelDotsAndHeldActivation) {

@@ -107,6 +107,10 @@ std::vector<Object*> SceneBuilder::build_all(const Json& objects, Transform* par
     const Json& j = objects[i];
     const bool named = j.is_object() && j.contains("name") && j["name"].is_string();
     push(named ? j["name"].get<std::string>() : "[" + std::to_string(i) + "]");
+    if (!parent && template_stack_.empty() && surviving(j)) {
+      pop();
+      continue;
+    }
     if (Object* o = build_object(j, parent)) {
       out.push_back(o);
       if (!parent) roots_.push_back(o);
@@ -114,6 +118,23 @@ std::vector<Object*> SceneBuilder::build_all(const Json& objects, Transform* par
     pop();
   }
   return out;
+}
+
+// A persistent root of a scene lives on after its scene: loading that scene again must not
+// make a second one. Paths of the scene to it then find the one that lives.
+bool SceneBuilder::surviving(const Json& j) const {
+  if (!j.is_object() || !j.contains("persistent") || j["persistent"] != true) return false;
+  std::string name = "Object";
+  if (j.contains("name") && j["name"].is_string()) {
+    name = j["name"].get<std::string>();
+  } else if (j.contains("template") && j["template"].is_string()) {
+    const Json* tpl = templates_.find(j["template"].get<std::string>(), nullptr);
+    if (tpl && tpl->is_object() && tpl->contains("name") && (*tpl)["name"].is_string())
+      name = (*tpl)["name"].get<std::string>();
+  }
+  for (Object* r : world_.roots())
+    if (r->persistent() && !r->destroyed() && r->name() == name) return true;
+  return false;
 }
 
 Object* SceneBuilder::build_template(const std::string& name, Transform* parent) {
@@ -224,6 +245,14 @@ void SceneBuilder::apply_common(const Json& j, Object& o) {
     } else if (k == "scale") {
       glm::vec3 s;
       if (detail::read_floats(v, &s[0], 3, *this, "scale")) o.transform().set_local_scale(s);
+    } else if (k == "persistent") {
+      // Only what a scene places at its root can outlive the scene.
+      if (!v.is_boolean())
+        error(detail::type_error("a bool", v));
+      else if (o.transform().parent() || !template_stack_.empty())
+        error("only a root object of a scene can be persistent");
+      else if (v.get<bool>())
+        world_.make_persistent(o);
     } else if (k != "components" && k != "children" && k != "template" && k != "set") {
       error("unknown key");
     }

@@ -49,6 +49,9 @@ class TemplateSource {
 // An object:    {"name", "tag", "layer", "active", "position", "rotation", "scale",
 //                "components": [{"type": "Name", "enabled": true, <fields>}],
 //                "children": [<objects>]}
+//               A root object of a scene may be "persistent": true: it survives scene
+//               changes, and while it lives, loading its scene again does not build it a
+//               second time (the scene's paths to it find the living one).
 // An instance:  {"template": "name", <any of name, tag, layer, active, position, rotation,
 //                scale>, "children": [<extra objects>],
 //                "set": {"child/path" or ".": {"Component": {<fields>}}}}
@@ -88,6 +91,7 @@ class SceneBuilder : public FieldReader {
     std::string file;
     std::string where;
   };
+  bool surviving(const Json& j) const;
   Object* build_object(const Json& j, Transform* parent);
   Object* build_instance(const Json& j, Transform* parent);
   void apply_common(const Json& j, Object& o);
