@@ -21,7 +21,6 @@
 #include "state/profile_keys.h"
 #include "state/show_values.h"
 
-bool InGameGUI::agent_arrive_or_not = false;
 zx::Ref<InGameGUI> InGameGUI::instance;
 int InGameGUI::ads_counter = 0;
 
@@ -88,13 +87,13 @@ bool set_described(zx::Object& o, std::string_view field, const zx::Json& value)
 }  // namespace
 
 void InGameGUI::reset_session() {
-  agent_arrive_or_not = false;
+  battle_session().agent_arrive_or_not = false;
   instance.reset();
   ads_counter = 0;
 }
 
 void InGameGUI::describe(zx::Describe<InGameGUI>& d) {
-  d.static_field("agent_arrive_or_not", &agent_arrive_or_not)
+  d.static_field("agent_arrive_or_not", &battle_session().agent_arrive_or_not)
       .static_field("instance", &instance)
       .static_field("ads_counter", &ads_counter)
       .field("CurrentEnemyKillCOunt", &InGameGUI::CurrentEnemyKillCOunt)
@@ -244,7 +243,7 @@ void InGameGUI::start() {
     battle_session().level_no = level_no = last;
   if (zx::ProfileStore* p = world().profile(); p && !p->has_key(keys::kVideoWatched))
     p->set_int(keys::kVideoWatched, 0);
-  agent_arrive_or_not = false;
+  battle_session().agent_arrive_or_not = false;
   UpdateDeathCounts();
   // The aim assist is on the player rig, which may be created after this HUD.
   set_auto_shoot_allowed(Active);

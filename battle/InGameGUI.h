@@ -20,7 +20,6 @@ class GameManager;
 class InGameGUI : public zx::Component, public BattleOutcomes {
   ZX_COMPONENT(InGameGUI)
  public:
-  static bool agent_arrive_or_not;
   static zx::Ref<InGameGUI> instance;
   static int ads_counter;
 

@@ -26,6 +26,9 @@ struct BattleTable {
   bool game_end_bool = false;
   int MapSelected = 0;
   float PlayerSpeed = 19.f;
+  // The HUD's class-wide flag (`InGameGUI.agent_arrive_or_not`): a mission's escort has
+  // been sent for.
+  bool agent_arrive_or_not = false;
 
   // The mode of the open battle, decided when its controller is created; it holds while
   // that controller lives.

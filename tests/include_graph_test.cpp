@@ -33,6 +33,8 @@ const std::vector<Rule> kRules = {
     {"platform", kGameFolders},
     {"enemies", {"battle"}},
     {"player", {"battle"}},
+    // The session record and the Profile keys are what every game folder builds on.
+    {"state", {"battle", "enemies", "player", "menus", "ads", "audio", "ui_fx", "app"}},
 };
 
 struct Scan {
