@@ -11,7 +11,6 @@
 
 #include "app/driver.h"
 #include "app/engine.h"
-#include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
 #include "enemies/AI.h"
 #include "enemies/CharacterDamage.h"
@@ -34,6 +33,7 @@
 #include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
+#include "state/battle_session.h"
 
 namespace zx {
 
@@ -251,8 +251,8 @@ void Autoplay::menu() {
 // What the menu's mode and level buttons do, for a menu scene that does not have them.
 void Autoplay::start_battle_like_the_menu() {
   menu_fallback_used_ = true;
-  GameManager::ModeNum = settings_.mode == AutoplayMode::Tdm ? 1 : 0;
-  GameManager::level_no = settings_.level;
+  battle_session().ModeNum = settings_.mode == AutoplayMode::Tdm ? 1 : 0;
+  battle_session().level_no = settings_.level;
   profile_.set_int("survivalMode", settings_.mode == AutoplayMode::Survival ? 1 : 0);
   const std::vector<loading_text*> panels = world_.find_objects_of_type<loading_text>(true);
   if (panels.empty()) {
@@ -316,8 +316,8 @@ AutoplayReport Autoplay::report() const {
   r.coins_before = coins_read_ ? coins_before_ : profile_.get_int("total_coins", 0);
   r.coins_after = profile_.get_int("total_coins", 0);
   if (stage_ == Stage::Fight || stage_ == Stage::Results || stage_ == Stage::Done) {
-    r.kills = GameManager::soldier_killed;
-    r.head_shots = GameManager::head_shot_count;
+    r.kills = battle_session().soldier_killed;
+    r.head_shots = battle_session().head_shot_count;
   }
   if (battle_started_at_ >= 0.0) {
     const double end = battle_ended_at_ >= 0.0 ? battle_ended_at_ : world_.time().time();

@@ -12,6 +12,7 @@
 #include "platform/storage/profile_store.h"
 #include "player/CameraControl.h"
 #include "player/FPSPlayer.h"
+#include "state/battle_mode.h"
 #include "state/profile_keys.h"
 
 namespace {
@@ -36,61 +37,31 @@ bool replay_candidate(const zx::Ref<zx::Object>& enemy) {
 
 }  // namespace
 
-bool GameManager::victory = false;
-float GameManager::SensitivityNew = 0.f;
-int GameManager::EnemiesTdm = 40;
-int GameManager::SoldiersKilledByPlayerTDM = 0;
-int GameManager::ModeNum = 0;
-int GameManager::weapon_upgrade_no = 0;
-int GameManager::level_no = 1;
-int GameManager::humvee_destroyed = 0;
-int GameManager::heli_destroyed = 0;
-int GameManager::soldier_killed = 0;
-int GameManager::player_killed = 0;
-bool GameManager::waves_completed = false;
-int GameManager::head_shot_count = 0;
-bool GameManager::game_end_bool = false;
-int GameManager::MapSelected = 0;
-float GameManager::PlayerSpeed = 19.f;
 zx::Ref<GameManager> GameManager::instance;
 
 void GameManager::reset_session() {
-  victory = false;
-  SensitivityNew = 0.f;
-  EnemiesTdm = 40;
-  SoldiersKilledByPlayerTDM = 0;
-  ModeNum = 0;
-  weapon_upgrade_no = 0;
-  level_no = 1;
-  humvee_destroyed = 0;
-  heli_destroyed = 0;
-  soldier_killed = 0;
-  player_killed = 0;
-  waves_completed = false;
-  head_shot_count = 0;
-  game_end_bool = false;
-  MapSelected = 0;
-  PlayerSpeed = 19.f;
+  battle_session().reset_battle();
   instance.reset();
 }
 
 void GameManager::describe(zx::Describe<GameManager>& d) {
-  d.static_field("victory", &victory)
-      .static_field("SensitivityNew", &SensitivityNew)
-      .static_field("EnemiesTdm", &EnemiesTdm)
-      .static_field("SoldiersKilledByPlayerTDM", &SoldiersKilledByPlayerTDM)
-      .static_field("ModeNum", &ModeNum)
-      .static_field("weapon_upgrade_no", &weapon_upgrade_no)
-      .static_field("level_no", &level_no)
-      .static_field("humvee_destroyed", &humvee_destroyed)
-      .static_field("heli_destroyed", &heli_destroyed)
-      .static_field("soldier_killed", &soldier_killed)
-      .static_field("player_killed", &player_killed)
-      .static_field("waves_completed", &waves_completed)
-      .static_field("head_shot_count", &head_shot_count)
-      .static_field("game_end_bool", &game_end_bool)
-      .static_field("MapSelected", &MapSelected)
-      .static_field("PlayerSpeed", &PlayerSpeed)
+  BattleSession& s = battle_session();
+  d.static_field("victory", &s.victory)
+      .static_field("SensitivityNew", &s.SensitivityNew)
+      .static_field("EnemiesTdm", &s.EnemiesTdm)
+      .static_field("SoldiersKilledByPlayerTDM", &s.SoldiersKilledByPlayerTDM)
+      .static_field("ModeNum", &s.ModeNum)
+      .static_field("weapon_upgrade_no", &s.weapon_upgrade_no)
+      .static_field("level_no", &s.level_no)
+      .static_field("humvee_destroyed", &s.humvee_destroyed)
+      .static_field("heli_destroyed", &s.heli_destroyed)
+      .static_field("soldier_killed", &s.soldier_killed)
+      .static_field("player_killed", &s.player_killed)
+      .static_field("waves_completed", &s.waves_completed)
+      .static_field("head_shot_count", &s.head_shot_count)
+      .static_field("game_end_bool", &s.game_end_bool)
+      .static_field("MapSelected", &s.MapSelected)
+      .static_field("PlayerSpeed", &s.PlayerSpeed)
       .static_field("instance", &instance)
       .field("GameEndedStopShooting", &GameManager::GameEndedStopShooting)
       .field("WaveSystem", &GameManager::WaveSystem)
@@ -122,10 +93,10 @@ void GameManager::describe(zx::Describe<GameManager>& d) {
 
 void GameManager::awake() {
   instance = zx::ref_to(*this);
-  battle_mode = decide_battle_mode(world());
-  mode_decided = true;
-  game_end_bool = false;
-  victory = false;
+  BattleSession& s = battle_session();
+  s.decide_mode(world(), *this);
+  s.game_end_bool = false;
+  s.victory = false;
   const zx::ProfileStore* profile = world().profile();
   EnemyKillTarget = profile ? profile->get_int(keys::kSurvivalHighScore, 0) : 0;
   const bool offset = profile && profile->get_int(keys::kAllowTimeOffset, 0) == 1;
@@ -134,21 +105,23 @@ void GameManager::awake() {
 
 void GameManager::on_enable() {
   GameEndedStopShooting = false;
-  SoldiersKilledByPlayerTDM = 0;
-  soldier_killed = 0;
-  player_killed = 0;
+  BattleSession& s = battle_session();
+  s.SoldiersKilledByPlayerTDM = 0;
+  s.soldier_killed = 0;
+  s.player_killed = 0;
 }
 
 void GameManager::start() {
   find_links();
-  victory = false;
-  SoldiersKilledByPlayerTDM = 0;
-  soldier_killed = 0;
-  player_killed = 0;
-  humvee_destroyed = 0;
-  heli_destroyed = 0;
-  head_shot_count = 0;
-  waves_completed = false;
+  BattleSession& s = battle_session();
+  s.victory = false;
+  s.SoldiersKilledByPlayerTDM = 0;
+  s.soldier_killed = 0;
+  s.player_killed = 0;
+  s.humvee_destroyed = 0;
+  s.heli_destroyed = 0;
+  s.head_shot_count = 0;
+  s.waves_completed = false;
 }
 
 // The HUD template cannot point into the scene, so what it leaves empty is found here.
@@ -160,7 +133,7 @@ void GameManager::find_links() {
 }
 
 bool GameManager::battle_ended() {
-  return game_end_bool || (instance && instance->GameEndedStopShooting);
+  return ::battle_ended();
 }
 
 void GameManager::end_battle(bool won) {
@@ -180,15 +153,20 @@ void GameManager::CallGameWon_AfterTime(float t) {
   invoke("CallGameWon", t);
 }
 
+void GameManager::battle_won_after(float seconds) {
+  CallGameWon_AfterTime(seconds);
+  GameEndedStopShooting = true;
+}
+
 // A survival death never ends the battle: the player kit puts the robot back itself.
 void GameManager::CallGameFail() {
   // After the end nothing more is lost or counted.
-  if (handling_death_ || battle_mode == BattleMode::Survival || battle_ended()) return;
+  if (handling_death_ || battle_mode(world()) == BattleMode::Survival || battle_ended()) return;
   handling_death_ = true;
   find_links();
   if (MyPlayer) MyPlayer->MyLifes -= 1;
   const float f = replay_frames();
-  if (battle_mode == BattleMode::TeamDeathmatch) {
+  if (battle_mode(world()) == BattleMode::TeamDeathmatch) {
     AttackingEnemies.clear();
   } else {
     if (!MyPlayer || MyPlayer->MyLifes <= 0) {
@@ -302,12 +280,12 @@ void GameManager::player_dead() {
 }
 
 void GameManager::game_lost_called() {
-  game_end_bool = true;
+  battle_session().game_end_bool = true;
   call_game_end(false);
 }
 
 void GameManager::game_won_called() {
-  game_end_bool = true;
+  battle_session().game_end_bool = true;
   call_game_end(true);
 }
 

@@ -4,44 +4,25 @@
 
 #include <glm/vec3.hpp>
 
-#include "battle/battle_mode.h"
 #include "platform/scene/describe.h"
+#include "state/battle_outcomes.h"
+#include "state/battle_session.h"
 
 class EnemyWaveSystem;
 class FPSPlayer;
 
-// The battle controller of a battle scene. Its class-wide fields are the session record of
-// the running battle and outlive every scene.
-class GameManager : public zx::Component {
+// The battle controller of a battle scene. The session record's fields are bound under its
+// class-wide names; the record itself lives in state/.
+class GameManager : public zx::Component, public BattleOutcomes {
   ZX_COMPONENT(GameManager)
  public:
-  static bool victory;
-  static float SensitivityNew;
-  static int EnemiesTdm;
-  static int SoldiersKilledByPlayerTDM;
-  static int ModeNum;  // EnemyType
-  static int weapon_upgrade_no;
-  static int level_no;
-  static int humvee_destroyed;
-  static int heli_destroyed;
-  static int soldier_killed;
-  static int player_killed;
-  static bool waves_completed;
-  static int head_shot_count;
-  static bool game_end_bool;
-  static int MapSelected;
-  static float PlayerSpeed;
   static zx::Ref<GameManager> instance;
 
-  // Back to the values at the start of the application (tests, a fresh session).
+  // The session's battle table and this handle back to the values at the start of the
+  // application (tests, a fresh session).
   static void reset_session();
 
   void awake() override;
-
-  // The mode of this battle, decided when the controller is created.
-  BattleMode battle_mode = BattleMode::Campaign;
-  bool mode_decided = false;
-
   void on_enable() override;
   void start() override;
   void update() override;
@@ -76,6 +57,12 @@ class GameManager : public zx::Component {
   virtual void CallGameWon();
   virtual void CallGameWon_AfterTime(float t);
   virtual void CallGameFail();
+
+  // What the fighting reports.
+  void player_died() override { CallGameFail(); }
+  void battle_won() override { CallGameWon(); }
+  void battle_won_after(float seconds) override;
+  bool battle_over() const override { return GameEndedStopShooting; }
 
   void player_dead();
   void game_lost_called();

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "battle/GameManager.h"
-#include "battle/battle_mode.h"
 #include "battle/game_starter.h"
 #include "enemies/AI.h"
 #include "enemies/EnemyWaveSystem.h"
@@ -17,10 +16,11 @@
 #include "platform/ui/text.h"
 #include "player/FPSPlayer.h"
 #include "state/GameManager1.h"
+#include "state/battle_mode.h"
+#include "state/battle_session.h"
 #include "state/profile_keys.h"
 #include "state/show_values.h"
 
-bool InGameGUI::agent_arrive_or_not = false;
 zx::Ref<InGameGUI> InGameGUI::instance;
 int InGameGUI::ads_counter = 0;
 
@@ -37,6 +37,12 @@ constexpr float kTdmScoreboardDelay = 2.75f;
 constexpr float kDefeatPageDelay = 2.f;
 constexpr float kHeadShotShown = 3.f;
 constexpr int kShareBonus = 100;
+
+// Components of later parts, known by their type names so that a battle without them plays
+// on: the aim assist, the rate-or-more-games button and the share bridge (the first one).
+constexpr const char* kAimAssist = "MakeCrossHairRed";
+constexpr const char* kRateButton = "rate_us_check";
+constexpr const char* kShare = "Share";
 
 void show(const zx::Ref<zx::Object>& o, bool on) {
   if (o) o->set_active(on);
@@ -78,33 +84,16 @@ bool set_described(zx::Object& o, std::string_view field, const zx::Json& value)
   return any;
 }
 
-// Every component in the battle whose type carries that name: parts of the game that come
-// later are found this way, and a scene without them simply has none.
-std::vector<zx::Component*> components_named(const zx::World& world, std::string_view name) {
-  std::vector<zx::Component*> out;
-  for (zx::Component* c : world.find_objects_of_type<zx::Component>())
-    if (c->type().name == name) out.push_back(c);
-  return out;
-}
-
-// Calls an operation on those of `components` that have it; true when one did.
-bool call_on(const std::vector<zx::Component*>& components, std::string_view op) {
-  bool any = false;
-  for (zx::Component* c : components)
-    if (c->type().find_operation(op)) any = zx::call_operation(*c, op, {}) || any;
-  return any;
-}
-
 }  // namespace
 
 void InGameGUI::reset_session() {
-  agent_arrive_or_not = false;
+  battle_session().agent_arrive_or_not = false;
   instance.reset();
   ads_counter = 0;
 }
 
 void InGameGUI::describe(zx::Describe<InGameGUI>& d) {
-  d.static_field("agent_arrive_or_not", &agent_arrive_or_not)
+  d.static_field("agent_arrive_or_not", &battle_session().agent_arrive_or_not)
       .static_field("instance", &instance)
       .static_field("ads_counter", &ads_counter)
       .field("CurrentEnemyKillCOunt", &InGameGUI::CurrentEnemyKillCOunt)
@@ -248,13 +237,13 @@ void InGameGUI::start() {
   if (!StarterScript)
     if (game_starter* s = world().find_object_of_type<game_starter>())
       StarterScript = zx::ref_to(*s);
-  level_no = GameManager::level_no;
+  level_no = battle_session().level_no;
   // A session level beyond the scene's levels plays, pays and unlocks as its last one.
   if (const int last = last_defined_level(); last > 0 && level_no > last)
-    GameManager::level_no = level_no = last;
+    battle_session().level_no = level_no = last;
   if (zx::ProfileStore* p = world().profile(); p && !p->has_key(keys::kVideoWatched))
     p->set_int(keys::kVideoWatched, 0);
-  agent_arrive_or_not = false;
+  battle_session().agent_arrive_or_not = false;
   UpdateDeathCounts();
   // The aim assist is on the player rig, which may be created after this HUD.
   set_auto_shoot_allowed(Active);
@@ -262,7 +251,7 @@ void InGameGUI::start() {
 
 void InGameGUI::update() {
   if (!CurrentEnemyKillCOunt) return;
-  const int kills = GameManager::soldier_killed;
+  const int kills = battle_session().soldier_killed;
   const int target = kill_target();
   CurrentEnemyKillCOunt->set_text(target < kills
                                       ? std::to_string(kills)
@@ -304,7 +293,7 @@ void InGameGUI::set_auto_shoot_allowed(bool allowed) {
     set_described(*AutoSHootScript, "IsAutoShootAllowed", allowed);
     return;
   }
-  for (zx::Component* c : components_named(world(), "MakeCrossHairRed"))
+  for (zx::Component* c : world().find_components(kAimAssist))
     set_described(c->object(), "IsAutoShootAllowed", allowed);
 }
 
@@ -378,8 +367,8 @@ void InGameGUI::home_btn_pressed() {
 void InGameGUI::next_button_pressed() {
   const int last = last_defined_level();
   level_no = last > 0 ? std::min(level_no + 1, last) : level_no + 1;
-  GameManager::level_no = level_no;
-  GameManager1::make_weapon_selection = true;
+  battle_session().level_no = level_no;
+  battle_session().make_weapon_selection = true;
   leave_through_loading("start_loading", "main_menu");
   click();
 }
@@ -466,9 +455,16 @@ void InGameGUI::UpdateLoadOutGui() {
 // ---- Counters and badge -----------------------------------------------------------------
 
 void InGameGUI::update_soldier_killed() {
-  write(enemies_killed_count, GameManager::soldier_killed);
+  write(enemies_killed_count, battle_session().soldier_killed);
   if (enemies_killed_count && game_end_enimies_killed_count)
     game_end_enimies_killed_count->set_text(enemies_killed_count->text);
+}
+
+void InGameGUI::enemy_died() {
+  if (!EnemyKill) return;
+  // Off first, so a banner still showing from the last kill plays again.
+  EnemyKill->set_active(false);
+  EnemyKill->set_active(true);
 }
 
 void InGameGUI::PlayHeadShot() {
@@ -497,8 +493,8 @@ void InGameGUI::hide_head_shot() {
 }
 
 void InGameGUI::UpdateDeathCounts() {
-  write(PlayerDeathsCount, GameManager::soldier_killed);
-  write(EnemyDeathCount, GameManager::player_killed);
+  write(PlayerDeathsCount, battle_session().soldier_killed);
+  write(EnemyDeathCount, battle_session().player_killed);
 }
 
 // ---- Mission panel, rating --------------------------------------------------------------
@@ -540,7 +536,7 @@ void InGameGUI::yes_or_no(int temp) {
   if (temp == 0) {
     show(want_to_rate, false);
     if (p) p->set_int(keys::kYesNoRateUs, 0);
-    call_on(components_named(world(), "rate_us_check"), "Do_Rate_Us_Things");
+    world().send_message_to(kRateButton, "Do_Rate_Us_Things");
   } else if (temp == 1) {
     show(want_to_rate, false);
     if (p) p->set_int(keys::kYesNoRateUs, 1);
@@ -599,10 +595,10 @@ zx::Routine InGameGUI::payout_routine() {
   show(GamePlayCanvas, false);
   show(GamePLayUiCanvas, false);
 
-  soldier_killed = GameManager::soldier_killed;
-  head_shot_count = GameManager::head_shot_count;
-  infantry_units_killed = GameManager::humvee_destroyed;
-  heli_destroyed = GameManager::heli_destroyed;
+  soldier_killed = battle_session().soldier_killed;
+  head_shot_count = battle_session().head_shot_count;
+  infantry_units_killed = battle_session().humvee_destroyed;
+  heli_destroyed = battle_session().heli_destroyed;
 
   const int per_kill = world().random().range(20, 25);
   total_coins = head_shot_count * 5 + infantry_units_killed * 5 + per_kill * soldier_killed +
@@ -680,8 +676,8 @@ void InGameGUI::results_page() {
   show_ad_without_date_checker(kLevelEndInterstitial);
   show(level_success_panel, true);
   show_total_coins();
-  write(game_end_enimies_killed_count, GameManager::soldier_killed);
-  write(game_end_HeadShots_count, GameManager::head_shot_count);
+  write(game_end_enimies_killed_count, battle_session().soldier_killed);
+  write(game_end_HeadShots_count, battle_session().head_shot_count);
   if (level_no > 2) oprn_rate_check();
 }
 
@@ -692,8 +688,8 @@ void InGameGUI::tdm_scoreboard() {
     if (i < TextsForFillingUp.size()) write(TextsForFillingUp[i], v);
     if (i < 4 && i < CharShowTexts.size()) write(CharShowTexts[i], v);
   };
-  const int k = GameManager::SoldiersKilledByPlayerTDM;
-  const int p = GameManager::player_killed;
+  const int k = battle_session().SoldiersKilledByPlayerTDM;
+  const int p = battle_session().player_killed;
   fill(0, k);
   // The companions share what the side really killed besides the player.
   const int d = std::max(0, soldier_killed - k);
@@ -764,7 +760,7 @@ void InGameGUI::ContinuePressed() {
 
 void InGameGUI::share_game() {
   if (zx::ProfileStore* p = world().profile()) p->set_int(keys::kSharePrompt, 1);
-  if (call_on(components_named(world(), "Share"), "share_game")) share_add_coins();
+  if (world().send_message_to(kShare, "share_game", {}, 1) > 0) share_add_coins();
   show(share_us_panel, false);
   show(share_added_coins, true);
   click();
@@ -772,7 +768,7 @@ void InGameGUI::share_game() {
 
 void InGameGUI::share_add_coins() {
   // Paid once per battle, and only where the game can really be shared.
-  if (share_bonus_paid || components_named(world(), "Share").empty()) return;
+  if (share_bonus_paid || world().find_components(kShare).empty()) return;
   share_bonus_paid = true;
   if (zx::ProfileStore* p = world().profile())
     p->set_int(keys::kTotalCoins, p->get_int(keys::kTotalCoins, 0) + kShareBonus);
@@ -781,7 +777,7 @@ void InGameGUI::share_add_coins() {
 }
 
 void InGameGUI::simple_share() {
-  call_on(components_named(world(), "Share"), "share_game");
+  world().send_message_to(kShare, "share_game", {}, 1);
   click();
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/core/assets.h"
 #include "platform/scene/describe.h"
+#include "state/battle_outcomes.h"
 
 namespace zx {
 class Image;
@@ -16,10 +17,9 @@ class EnemyWaveSystem;
 class GameManager;
 
 // The in-battle HUD. Its class-wide flags are shared with the mission placements.
-class InGameGUI : public zx::Component {
+class InGameGUI : public zx::Component, public BattleOutcomes {
   ZX_COMPONENT(InGameGUI)
  public:
-  static bool agent_arrive_or_not;
   static zx::Ref<InGameGUI> instance;
   static int ads_counter;
 
@@ -127,6 +127,11 @@ class InGameGUI : public zx::Component {
   void update_soldier_killed();
 
   // ---- Called by other components ----
+  // What the fighting reports.
+  void enemy_died() override;
+  void head_shot() override { PlayHeadShot(); }
+  void scores_changed() override { UpdateDeathCounts(); }
+  void air_strike_over() override { AirStrikePressed = false; }
   // Flashes the head-shot badge. Virtual so tests can record it.
   virtual void PlayHeadShot();
   void OffHeadShot();

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "battle/GameManager.h"
-#include "battle/battle_mode.h"
 #include "enemies/AI.h"
 #include "enemies/NPCAttack.h"
 #include "enemies/NPCRegistry.h"
@@ -12,6 +11,8 @@
 #include "platform/core/world.h"
 #include "platform/ui/text.h"
 #include "player/FPSPlayer.h"
+#include "state/battle_mode.h"
+#include "state/battle_session.h"
 
 zx::Ref<PlayerTimer> PlayerTimer::instance;
 
@@ -100,7 +101,7 @@ void PlayerTimer::update() {
 
 void PlayerTimer::time_up() {
   SurvivalMode = false;
-  GameManager::victory = true;
+  battle_session().victory = true;
   NPCRegistry* registry = nullptr;
   if (FPSPlayer* core = player.get()) registry = core->NPCRegistryComponent.get();
   if (!registry) registry = NPCRegistry::scene_registry(world());

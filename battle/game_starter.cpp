@@ -5,7 +5,7 @@
 
 #include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
-#include "battle/battle_mode.h"
+#include "battle/PlayerTimer.h"
 #include "enemies/CharacterDamage.h"
 #include "enemies/EnemyWaveSystem.h"
 #include "platform/anim/animator.h"
@@ -18,6 +18,8 @@
 #include "player/PlayerCharacter.h"
 #include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
+#include "state/battle_mode.h"
+#include "state/battle_session.h"
 #include "state/profile_keys.h"
 
 namespace {
@@ -26,8 +28,6 @@ constexpr int kLevelLoadBanner = 1;
 constexpr int kLevelStartInterstitial = 2;
 constexpr float kRespawnDelay = 2.f;
 constexpr float kCanvasBackDelay = 3.f;
-// The survival countdown is another component of the player object, reached by its name.
-constexpr const char* kSurvivalTimer = "PlayerTimer";
 
 void set_active(const zx::Ref<zx::Object>& o, bool on) {
   if (o) o->set_active(on);
@@ -199,7 +199,7 @@ void game_starter::spawn_companion(const zx::Object& point) {
 void game_starter::start() {
   if (zx::Object* ads = world().find_with_tag("ads_obj")) ads_obj = ads->ref();
   Show_Banner(kLevelLoadBanner);
-  if (GameManager::level_no > 1) show_ad_with_date_checker(kLevelStartInterstitial);
+  if (battle_session().level_no > 1) show_ad_with_date_checker(kLevelStartInterstitial);
   set_active(FpsPlayer, false);
 }
 
@@ -225,7 +225,7 @@ void game_starter::start_the_game() {
   set_active(start_panel, false);
   set_active(FpsPlayer, true);
   // The main camera rides on the player object, so the sounds go out once it is on again.
-  if (!survival && GameManager::level_no == 1) send_to_main_camera("FirstLevelSound");
+  if (!survival && battle_session().level_no == 1) send_to_main_camera("FirstLevelSound");
   if (!LevelStartVocals.empty()) {
     const int i = world().random().range(0, static_cast<int>(LevelStartVocals.size()));
     send_to_main_camera("PlayAnyClip", LevelStartVocals[static_cast<size_t>(i)]);
@@ -244,8 +244,7 @@ void game_starter::set_timer_enabled(bool on) const {
   GameManager* gm = GameManager::instance.get();
   FPSPlayer* player = gm && gm->MyPlayer ? gm->MyPlayer.get() : FPSPlayer::instance.get();
   if (!player) return;
-  for (const auto& c : player->object().components())
-    if (!c->destroyed() && c->type().name == kSurvivalTimer) c->set_enabled(on);
+  for (PlayerTimer* timer : player->object().get_components<PlayerTimer>()) timer->set_enabled(on);
 }
 
 void game_starter::send_to_main_camera(std::string_view message, const zx::Arg& arg) const {
@@ -285,11 +284,11 @@ void game_starter::set_player_canvas(bool on) const {
 }
 
 zx::Routine game_starter::RespawPlayer() {
-  GameManager::player_killed += 1;
+  battle_session().player_killed += 1;
   const bool tdm = team_deathmatch(world());
   if (tdm) {
     play_side_death_sound();
-    if (GameManager::player_killed >= GameManager::EnemiesTdm) {
+    if (battle_session().player_killed >= battle_session().EnemiesTdm) {
       lose_battle();
       co_return;
     }
@@ -337,10 +336,10 @@ void game_starter::OnCanvas() {
 }
 
 void game_starter::CompanionDiedTdm() {
-  GameManager::player_killed += 1;
+  battle_session().player_killed += 1;
   refresh_death_counts();
   play_side_death_sound();
-  if (GameManager::player_killed < GameManager::EnemiesTdm) {
+  if (battle_session().player_killed < battle_session().EnemiesTdm) {
     // A companion lost after the end must not bring a new one onto the results screen.
     if (GameManager::battle_ended() || SpawningPointsPlayersTdm.empty()) return;
     const int i = world().random().range(0, static_cast<int>(SpawningPointsPlayersTdm.size()));

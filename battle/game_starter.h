@@ -4,13 +4,14 @@
 
 #include "platform/core/assets.h"
 #include "platform/scene/describe.h"
+#include "state/level_layout.h"
 #include "state/records.h"
 
 class EnemyWaveSystem;
 class InGameGUI;
 
 // The level starter of a battle scene: places the player and hands out spawning points.
-class game_starter : public zx::Component {
+class game_starter : public zx::Component, public LevelLayout {
   ZX_COMPONENT(game_starter)
  public:
   // Spawning points of the chosen environment; each may carry a route (WaypointGroup) below it.
@@ -70,6 +71,23 @@ class game_starter : public zx::Component {
   void Hide_Banner();
   void show_ad_with_date_checker(int Pr_InitType);
   void show_ad_without_date_checker(int Pr_InitType);
+
+  // What the fighting sees of the level, and hears from it.
+  const std::vector<zx::Ref<zx::Object>>& spawning_points() const override {
+    return SpawningPoints;
+  }
+  const std::vector<zx::Ref<zx::Object>>& sniper_points() const override {
+    return SniperSpawningPoints;
+  }
+  const std::vector<zx::Ref<zx::Object>>& enemy_points_tdm() const override {
+    return SpawningPointsEnemyTdm;
+  }
+  const std::vector<zx::Ref<zx::Object>>& sniper_points_tdm() const override {
+    return SpawningPointsSniperEnemyTdm;
+  }
+  bool snipers_allowed() const override { return SnipersAllowed; }
+  zx::Object* zoom_tutorial() const override { return ZoomTut.get(); }
+  void companion_died() override { CompanionDiedTdm(); }
 
   // Index of the environment chosen when the starter was enabled; -1 before.
   int chosen_environment() const { return chosen_environment_; }

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <utility>
+
 #include "platform/core/world.h"
 #include "platform/scene/describe.h"
 
@@ -38,5 +40,19 @@ void BM_TenThousandMessages(benchmark::State& state) {
   benchmark::DoNotOptimize(o.get_component<Spinner>()->pings);
 }
 BENCHMARK(BM_TenThousandMessages)->Unit(benchmark::kMicrosecond);
+
+// 10,000 look-ups of the last of twelve services, as components make every frame.
+template <int N>
+class NumberedService : public zx::Service {};
+void BM_TenThousandServiceLookups(benchmark::State& state) {
+  zx::World world;
+  [&]<int... I>(std::integer_sequence<int, I...>) {
+    (world.add_service<NumberedService<I>>(), ...);
+  }
+  (std::make_integer_sequence<int, 12>());
+  for (auto _ : state)
+    for (int i = 0; i < 10000; ++i) benchmark::DoNotOptimize(world.service<NumberedService<11>>());
+}
+BENCHMARK(BM_TenThousandServiceLookups)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/GameManager.h"
-#include "battle/battle_mode.h"
 #include "enemies/AI.h"
 #include "enemies/CharacterDamage.h"
 #include "enemies/EnemyWaveSystem.h"

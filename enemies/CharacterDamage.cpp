@@ -1,9 +1,5 @@
 #include "enemies/CharacterDamage.h"
 
-#include "battle/GameManager.h"
-#include "battle/InGameGUI.h"
-#include "battle/battle_mode.h"
-#include "battle/game_starter.h"
 #include "enemies/AI.h"
 #include "enemies/EnemyDeathSystem.h"
 #include "enemies/EnemyWaveSystem.h"
@@ -19,6 +15,9 @@
 #include "player/FPSPlayer.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
+#include "state/battle_mode.h"
+#include "state/battle_outcomes.h"
+#include "state/level_layout.h"
 
 void CharacterDamage::describe(zx::Describe<CharacterDamage>& d) {
   d.field("CanGetDamage", &CharacterDamage::CanGetDamage)
@@ -138,11 +137,7 @@ void CharacterDamage::CallDeath() {
   dead = true;
   hitPoints = 0.f;
   deathCounted = true;
-  if (InGameGUI* hud = InGameGUI::instance.get(); hud && hud->EnemyKill) {
-    // Off first, so a banner still showing from the last kill plays again.
-    hud->EnemyKill->set_active(false);
-    hud->EnemyKill->set_active(true);
-  }
+  if (zx::Ref<BattleOutcomes> hud = battle_hud()) hud->enemy_died();
   if (WaveSystemScript) WaveSystemScript->EnemyDiedNew(false);
 }
 
@@ -213,7 +208,7 @@ void CharacterDamage::RagDollDie(zx::Ref<zx::Rigidbody> hitBody, float bodyForce
   if (!IsCompanion)
     WaveSystemScript->EnemyDiedNew(ai && ai->IsSniper);
   else if (WaveSystemScript->StarterScript)
-    WaveSystemScript->StarterScript->CompanionDiedTdm();
+    WaveSystemScript->StarterScript->companion_died();
 }
 
 zx::Routine CharacterDamage::ApplyForce(zx::Ref<zx::Rigidbody> body, float force,

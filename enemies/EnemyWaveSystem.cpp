@@ -4,16 +4,14 @@
 #include <climits>
 #include <string>
 
-#include "battle/GameManager.h"
-#include "battle/InGameGUI.h"
-#include "battle/battle_mode.h"
-#include "battle/game_starter.h"
 #include "enemies/AI.h"
 #include "enemies/CharacterDamage.h"
 #include "enemies/WaypointGroup.h"
 #include "platform/core/world.h"
 #include "platform/scene/scene_manager.h"
 #include "player/WeaponEffects.h"
+#include "state/battle_mode.h"
+#include "state/battle_session.h"
 
 zx::Ref<EnemyWaveSystem> EnemyWaveSystem::instance;
 
@@ -90,23 +88,13 @@ void EnemyWaveSystem::describe(zx::Describe<EnemyWaveSystem>& d) {
 
 // --- look-ups ---
 
-game_starter* EnemyWaveSystem::starter() const {
+const LevelLayout* EnemyWaveSystem::starter() const {
   if (StarterScript) return StarterScript.get();
-  if (InGameGUI* hud = gui()) return hud->StarterScript.get();
-  return nullptr;
-}
-
-GameManager* EnemyWaveSystem::manager() const {
-  return GameManagerScript ? GameManagerScript.get() : GameManager::instance.get();
-}
-
-InGameGUI* EnemyWaveSystem::gui() const {
-  return InGameGuiScript ? InGameGuiScript.get() : InGameGUI::instance.get();
+  return battle_level().get();
 }
 
 bool EnemyWaveSystem::battle_over() {
-  GameManager* gm = GameManager::instance.get();
-  return GameManager::game_end_bool || (gm && gm->GameEndedStopShooting);
+  return battle_ended();
 }
 
 int EnemyWaveSystem::last_level() const {
@@ -119,7 +107,7 @@ int EnemyWaveSystem::last_level() const {
 
 int EnemyWaveSystem::level_index() {
   const int last = last_level();
-  int level = std::max(GameManager::level_no, 0);
+  int level = std::max(battle_session().level_no, 0);
   if (!MyLevels.empty() && level > last) {
     if (!warned_level_)
       world().log().warning("level " + std::to_string(level) +
@@ -197,14 +185,14 @@ int EnemyWaveSystem::spawn_distance_wave(const glm::vec3& around) {
   FilteredPoints.clear();
   EnemySpawned.clear();
   const std::vector<Waves>* waves = waves_of_level();
-  game_starter* st = starter();
+  const LevelLayout* st = starter();
   if (!waves || WaveSpawned >= static_cast<int>(waves->size()) || !st) return 0;
   const Waves& wave = (*waves)[WaveSpawned];
 
-  SlectedPoints = points_in_band(st->SpawningPoints, around, level_index());
+  SlectedPoints = points_in_band(st->spawning_points(), around, level_index());
   if (SlectedPoints.empty() && wave.NumOfEnemiesInWave > 0) {
     // Better a soldier too near or too far than a battle that never goes on.
-    SlectedPoints = alive(st->SpawningPoints);
+    SlectedPoints = alive(st->spawning_points());
     world().log().once(zx::LogLevel::Warning,
                        SlectedPoints.empty()
                            ? "no spawning points: the wave is skipped"
@@ -214,8 +202,8 @@ int EnemyWaveSystem::spawn_distance_wave(const glm::vec3& around) {
   for (const auto& p : FilteredPoints)
     if (const zx::TemplateRef* tpl = random_enemy()) spawn_at(*tpl, *p);
 
-  if (st->SnipersAllowed && wave.NumOfSniperEnemies > 0) {
-    SlectedPoints = alive(st->SniperSpawningPoints);
+  if (st->snipers_allowed() && wave.NumOfSniperEnemies > 0) {
+    SlectedPoints = alive(st->sniper_points());
     FilteredPoints = draw_distinct(SlectedPoints, wave.NumOfSniperEnemies);
     for (const auto& p : FilteredPoints) spawn_at(SniperEnemy, *p);
   }
@@ -238,7 +226,7 @@ void EnemyWaveSystem::CheckDistanceAndSpawnEnemyNew(zx::Ref<zx::Object> PrPlayer
     // A wave with nobody to fight counts as done.
     if (WaveSpawned >= wave_count()) {
       if (battle_mode(world()) == BattleMode::Campaign)
-        GameManager::victory = true;
+        battle_session().victory = true;
       else if (battle_mode(world()) == BattleMode::Survival)
         refill_survival();
       return;
@@ -247,13 +235,13 @@ void EnemyWaveSystem::CheckDistanceAndSpawnEnemyNew(zx::Ref<zx::Object> PrPlayer
 }
 
 void EnemyWaveSystem::CheckDistanceAndSpawnEnemy(zx::Ref<zx::Object> PrPlayerSpawnedPoint) {
-  game_starter* st = starter();
+  const LevelLayout* st = starter();
   if (!st || !PrPlayerSpawnedPoint) return;
   const int level = level_index();
   const int size =
       level < static_cast<int>(EnemiesInThisLevel.size()) ? EnemiesInThisLevel[level] : 0;
   SlectedPoints =
-      points_in_band(st->SpawningPoints, PrPlayerSpawnedPoint->transform().position(), level);
+      points_in_band(st->spawning_points(), PrPlayerSpawnedPoint->transform().position(), level);
   const auto points = draw_distinct(SlectedPoints, size);
   FilteredPoints.insert(FilteredPoints.end(), points.begin(), points.end());
   for (const auto& p : points)
@@ -262,9 +250,9 @@ void EnemyWaveSystem::CheckDistanceAndSpawnEnemy(zx::Ref<zx::Object> PrPlayerSpa
 }
 
 void EnemyWaveSystem::SpawnEnemyNewTdm() {
-  game_starter* st = starter();
+  const LevelLayout* st = starter();
   if (!st) return;
-  std::vector<zx::Ref<zx::Object>> pool = alive(st->SpawningPointsEnemyTdm);
+  std::vector<zx::Ref<zx::Object>> pool = alive(st->enemy_points_tdm());
   auto take_regular = [&] {
     if (pool.empty()) return;
     const int i = world().random().range(0, static_cast<int>(pool.size()));
@@ -274,8 +262,8 @@ void EnemyWaveSystem::SpawnEnemyNewTdm() {
   };
   take_regular();
   int more = 3;
-  if (st->SnipersAllowed) {
-    const auto snipers = alive(st->SpawningPointsSniperEnemyTdm);
+  if (st->snipers_allowed()) {
+    const auto snipers = alive(st->sniper_points_tdm());
     if (!snipers.empty())
       spawn_at(SniperEnemy, *snipers[world().random().range(0, static_cast<int>(snipers.size()))]);
     more = 2;
@@ -287,9 +275,9 @@ void EnemyWaveSystem::SpawnEnemyNewTdm() {
 }
 
 void EnemyWaveSystem::spawn_tdm_replacement(bool sniper) {
-  game_starter* st = starter();
+  const LevelLayout* st = starter();
   if (!st) return;
-  const auto points = alive(sniper ? st->SpawningPointsSniperEnemyTdm : st->SpawningPointsEnemyTdm);
+  const auto points = alive(sniper ? st->sniper_points_tdm() : st->enemy_points_tdm());
   if (points.empty()) return;
   const auto& point = points[world().random().range(0, static_cast<int>(points.size()))];
   zx::Object* soldier = spawn_at(sniper ? SniperEnemy : EnemyToSpawnTdm, *point);
@@ -307,10 +295,10 @@ void EnemyWaveSystem::spawn_tdm_replacement(bool sniper) {
 }
 
 void EnemyWaveSystem::refill_survival() {
-  game_starter* st = starter();
+  const LevelLayout* st = starter();
   if (!st) return;
   std::vector<zx::Ref<zx::Object>> pool;
-  for (const auto& p : st->SpawningPoints)
+  for (const auto& p : st->spawning_points())
     if (p && route_free(*p)) pool.push_back(p);
   const int wanted = world().random().range(2, 4);
   int placed = 0;
@@ -345,13 +333,13 @@ void EnemyWaveSystem::play_vocal(const zx::ClipRef& clip) {
 
 void EnemyWaveSystem::EnemyDiedNew(bool isSniperEnemy) {
   TotalEnemiesSpawned -= 1;
-  GameManager::soldier_killed += 1;
+  battle_session().soldier_killed += 1;
   if (battle_mode(world()) == BattleMode::TeamDeathmatch) {
     play_vocal(DeadSound);
-    if (InGameGUI* hud = gui()) hud->UpdateDeathCounts();
-    if (GameManager::soldier_killed == 1) play_vocal(FirstPoint);
-    if (GameManager::soldier_killed >= GameManager::EnemiesTdm) {
-      if (GameManager* gm = manager()) gm->CallGameWon();
+    tell([](BattleOutcomes& o) { o.scores_changed(); });
+    if (battle_session().soldier_killed == 1) play_vocal(FirstPoint);
+    if (battle_session().soldier_killed >= battle_session().EnemiesTdm) {
+      tell([](BattleOutcomes& o) { o.battle_won(); });
       return;
     }
   }
@@ -377,7 +365,7 @@ void EnemyWaveSystem::carry_on(bool isSniperEnemy) {
   if (mode == BattleMode::Survival) {
     refill_survival();
   } else if (WaveSpawned >= wave_count()) {
-    GameManager::victory = true;
+    battle_session().victory = true;
   } else {
     CheckDistanceAndSpawnEnemyNew(Player);
   }
@@ -385,9 +373,8 @@ void EnemyWaveSystem::carry_on(bool isSniperEnemy) {
 
 void EnemyWaveSystem::EnemyDied() {
   TotalEnemiesSpawned -= 1;
-  GameManager::soldier_killed += 1;
-  if (TotalEnemiesSpawned <= 0)
-    if (GameManager* gm = manager()) gm->CallGameWon();
+  battle_session().soldier_killed += 1;
+  if (TotalEnemiesSpawned <= 0) tell([](BattleOutcomes& o) { o.battle_won(); });
 }
 
 // --- switches ---
@@ -441,7 +428,8 @@ void EnemyWaveSystem::OffForSniperSwitch() {
 }
 
 void EnemyWaveSystem::ScopePressed() {
-  if (game_starter* st = starter(); st && st->ZoomTut) st->ZoomTut->set_active(false);
+  if (const LevelLayout* st = starter())
+    if (zx::Object* hint = st->zoom_tutorial()) hint->set_active(false);
   if (KillWithKnifeTut) KillWithKnifeTut->set_active(true);
 }
 
@@ -453,5 +441,5 @@ void EnemyWaveSystem::ExplosionEffect(glm::vec3 position) {
 }
 
 void EnemyWaveSystem::AllowAirStrike() {
-  if (InGameGUI* hud = gui()) hud->AirStrikePressed = false;
+  tell([](BattleOutcomes& o) { o.air_strike_over(); });
 }

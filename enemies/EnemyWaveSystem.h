@@ -6,11 +6,10 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/scene/describe.h"
+#include "state/battle_outcomes.h"
+#include "state/level_layout.h"
 #include "state/records.h"
 
-class game_starter;
-class GameManager;
-class InGameGUI;
 class WeaponEffects;
 
 // The enemy spawner of a battle scene: spawns the waves and keeps the kill book.
@@ -24,9 +23,10 @@ class EnemyWaveSystem : public zx::Component {
   std::vector<zx::TemplateRef> EnemyToSpawn;
   zx::TemplateRef SniperEnemy;
   zx::TemplateRef EnemyToSpawnTdm;
-  zx::Ref<game_starter> StarterScript;
-  zx::Ref<GameManager> GameManagerScript;
-  zx::Ref<InGameGUI> InGameGuiScript;
+  zx::Ref<LevelLayout> StarterScript;
+  // Where the battle controller and the HUD sit; their answerers hear the outcomes.
+  zx::Ref<zx::Object> GameManagerScript;
+  zx::Ref<zx::Object> InGameGuiScript;
   std::vector<int> EnemiesInThisLevel;
   std::vector<float> MinDistEnemiesFromPlayer;
   std::vector<float> MaxDistEnemiesFromPlayer;  // 0: no upper limit
@@ -82,9 +82,11 @@ class EnemyWaveSystem : public zx::Component {
   int level_index();
   const std::vector<Waves>* waves_of_level();
   int wave_count();
-  game_starter* starter() const;
-  GameManager* manager() const;
-  InGameGUI* gui() const;
+  const LevelLayout* starter() const;
+  template <class F>
+  void tell(F&& f) {
+    peers_.tell(GameManagerScript, InGameGuiScript, f);
+  }
   static bool battle_over();
 
   // One distance-filtered wave; returns the soldiers placed.
@@ -104,4 +106,5 @@ class EnemyWaveSystem : public zx::Component {
   void play_vocal(const zx::ClipRef& clip);
 
   bool warned_level_ = false;
+  BattlePeers peers_;
 };

@@ -1,10 +1,10 @@
 #include "enemies/LocationDamage.h"
 
-#include "battle/GameManager.h"
-#include "battle/InGameGUI.h"
 #include "enemies/AI.h"
 #include "enemies/CharacterDamage.h"
 #include "platform/audio/audio.h"
+#include "state/battle_outcomes.h"
+#include "state/battle_session.h"
 
 void LocationDamage::describe(zx::Describe<LocationDamage>& d) {
   d.field("AIComponent", &LocationDamage::AIComponent)
@@ -45,8 +45,8 @@ void LocationDamage::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 at
 
 void LocationDamage::count_head_shot() {
   headShotState = true;
-  if (InGameGUI::instance) InGameGUI::instance->PlayHeadShot();
-  GameManager::head_shot_count += 1;
+  if (zx::Ref<BattleOutcomes> hud = battle_hud()) hud->head_shot();
+  battle_session().head_shot_count += 1;
   if (auto* audio = world().service<zx::Audio>())
     audio->play_clip_at_point(headShot, transform().position(), 0.6f);
   if (sloMoKillChance > 0.f && world().random().value() <= sloMoKillChance)

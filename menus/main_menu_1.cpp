@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "battle/GameManager.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/storage/profile_store.h"
 #include "state/GameManager1.h"
+#include "state/battle_session.h"
 #include "state/profile_keys.h"
 
 int main_menu_1::mission_no = 0;
@@ -43,10 +43,10 @@ void main_menu_1::start() {
     levels_unlocked = p->get_int(keys::kLevelsUnlocked, 1);
   }
   if (zx::Object* ads = world().find_with_tag("ads_obj")) ads_obj = ads->ref();
-  level_no = GameManager::level_no;
+  level_no = battle_session().level_no;
   // Back from the results' next button: straight to the level choice.
-  if (GameManager1::make_weapon_selection) {
-    GameManager1::make_weapon_selection = false;
+  if (battle_session().make_weapon_selection) {
+    battle_session().make_weapon_selection = false;
     set_panel(main_menu_panel, false);
     set_panel(level_selection_panel, true);
     Show_Banner(kLevelSelectionBanner);
@@ -105,22 +105,22 @@ void main_menu_1::start_battle(bool survival) {
 }
 
 void main_menu_1::ModeSelected(int ModeNum) {
-  GameManager::ModeNum = ModeNum;
+  battle_session().ModeNum = ModeNum;
   if (ModeNum == 0) {
     if (const zx::ProfileStore* p = world().profile())
       levels_unlocked = p->get_int(keys::kLevelsUnlocked, levels_unlocked);
-    GameManager::level_no = level_no = levels_unlocked;
+    battle_session().level_no = level_no = levels_unlocked;
   }
   start_battle(false);
 }
 
 void main_menu_1::Survival_Mode() {
-  GameManager::ModeNum = 0;
+  battle_session().ModeNum = 0;
   start_battle(true);
 }
 
 void main_menu_1::level_btn_pressed(int level_no_pressed) {
-  GameManager::ModeNum = 0;
-  GameManager::level_no = level_no = level_no_pressed;
+  battle_session().ModeNum = 0;
+  battle_session().level_no = level_no = level_no_pressed;
   start_battle(false);
 }

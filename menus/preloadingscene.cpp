@@ -1,11 +1,11 @@
 #include "menus/preloadingscene.h"
 
 #include "ads/AdManager.h"
-#include "battle/GameManager.h"
 #include "platform/core/world.h"
 #include "platform/services/video_ad_network.h"
 #include "platform/storage/profile_store.h"
 #include "state/GameManager1.h"
+#include "state/battle_session.h"
 #include "state/profile_keys.h"
 #include "state/show_values.h"
 
@@ -92,15 +92,15 @@ void preloadingscene::set_player_prefs() {
   create_float(keys::kPlayerSen, 0.5f);
   if (!p->has_key(keys::kSenValue)) {
     p->set_float(keys::kSenValue, 1.f);
-    GameManager::SensitivityNew = p->get_float(keys::kSenValue);
+    battle_session().SensitivityNew = p->get_float(keys::kSenValue);
   }
   if (!p->has_key(keys::kSoundValue)) {
     p->set_float(keys::kSoundValue, 0.5f);
-    GameManager1::sound_volume = 0.5f;
+    battle_session().sound_volume = 0.5f;
   }
   if (!p->has_key(keys::kMusicValue)) {
     p->set_float(keys::kMusicValue, 0.5f);
-    GameManager1::music_volume = 0.5f;
+    battle_session().music_volume = 0.5f;
   }
   create_int(keys::kGrenadeCount, 2);
   create_int(keys::kTut, 0);

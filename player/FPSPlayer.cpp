@@ -4,10 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "battle/GameManager.h"
-#include "battle/InGameGUI.h"
-#include "battle/battle_mode.h"
-#include "battle/game_starter.h"
 #include "enemies/AI.h"
 #include "enemies/CharacterDamage.h"
 #include "enemies/NPCRegistry.h"
@@ -27,6 +23,8 @@
 #include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
+#include "state/battle_mode.h"
+#include "state/level_layout.h"
 
 zx::Ref<FPSPlayer> FPSPlayer::instance;
 
@@ -39,6 +37,12 @@ constexpr float kRespawnFadeLength = 1.5f;
 template <class T>
 void link(zx::Ref<T>& field, T* found) {
   if (!field && found) field = zx::ref_to(*found);
+}
+
+void link(zx::Ref<zx::Object>& field, zx::Ref<BattleOutcomes> (*answerer)()) {
+  if (field) return;
+  if (const zx::Ref<BattleOutcomes> a = answerer())
+    if (zx::Object* o = object_of(*a)) field = o->ref();
 }
 
 // A spawning point is taken while a living soldier walks the route below it.
@@ -108,19 +112,22 @@ void FPSPlayer::start() {
   start_setup();
 }
 
-// Scene objects may wake after the player, so empty links are looked for again later.
+// Scene objects may wake after the player, so empty links are looked for again later; a set
+// link is never looked for again, so hits cost no search of the scene.
 void FPSPlayer::find_links() {
   link(FPSWalkerComponent, object().get_component<FPSRigidBodyWalker>());
   link(PlayerWeaponsComponent, object().get_component_in_children<PlayerWeapons>(true));
-  if (zx::Object* npc = world().find("NPC Manager"))
-    link(NPCRegistryComponent, npc->get_component<NPCRegistry>());
-  if (!GameManagerScript) GameManagerScript = GameManager::instance;
-  link(GameManagerScript, world().find_object_of_type<GameManager>());
-  if (!InGameGuiScript) InGameGuiScript = InGameGUI::instance;
-  link(InGameGuiScript, world().find_object_of_type<InGameGUI>());
-  link(LoadOutHandlerScript, world().find_object_of_type<LodoutHandler>(true));
+  // The open battle's controller and HUD, when the scene names none.
+  link(GameManagerScript, battle_controller);
+  link(InGameGuiScript, battle_hud);
+  if (!NPCRegistryComponent)
+    if (zx::Object* npc = world().find("NPC Manager"))
+      link(NPCRegistryComponent, npc->get_component<NPCRegistry>());
+  if (!LoadOutHandlerScript)
+    link(LoadOutHandlerScript, world().find_object_of_type<LodoutHandler>(true));
   link(CameraControlComponent, object().get_component_in_children<CameraControl>(true));
-  link(CameraControlComponent, world().find_object_of_type<CameraControl>());
+  if (!CameraControlComponent)
+    link(CameraControlComponent, world().find_object_of_type<CameraControl>());
   if (!painFadeComponent && painFadeObj)
     link(painFadeComponent, painFadeObj->get_component<PainFade>());
   if (!levelLoadFadeRef && levelLoadFadeObj)
@@ -238,23 +245,22 @@ void FPSPlayer::Die() {
   stop_all_routines();
   if (painFadeComponent) painFadeComponent->StopFade();
   if (levelLoadFadeRef) levelLoadFadeRef->StopFade();
-  if (GameManagerScript) GameManagerScript->CallGameFail();
+  peers_.tell(GameManagerScript, InGameGuiScript, [](BattleOutcomes& o) { o.player_died(); });
 }
 
-game_starter* FPSPlayer::starter() const {
-  if (InGameGuiScript && InGameGuiScript->StarterScript)
-    return InGameGuiScript->StarterScript.get();
-  if (InGameGUI::instance && InGameGUI::instance->StarterScript)
-    return InGameGUI::instance->StarterScript.get();
-  return world().find_object_of_type<game_starter>();
+// The HUD's level starter, else the one found once in the scene.
+const LevelLayout* FPSPlayer::starter() const {
+  if (zx::Ref<LevelLayout> level = battle_level()) return level.get();
+  if (!starter_) starter_ = world().find_interface<LevelLayout>();
+  return starter_.get();
 }
 
 // One shuffled pass over the points: the first free one, else the last one looked at.
 zx::Object* FPSPlayer::free_spawning_point() const {
-  game_starter* gs = starter();
+  const LevelLayout* gs = starter();
   if (!gs) return nullptr;
   std::vector<zx::Object*> points;
-  for (const auto& p : gs->SpawningPoints)
+  for (const auto& p : gs->spawning_points())
     if (p) points.push_back(p.get());
   for (size_t i = points.size(); i > 1; --i)
     std::swap(points[i - 1], points[world().random().range(0, static_cast<int>(i))]);

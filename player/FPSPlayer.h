@@ -3,6 +3,7 @@
 #include "platform/core/assets.h"
 #include "platform/core/math.h"
 #include "platform/scene/describe.h"
+#include "state/battle_outcomes.h"
 
 namespace zx {
 class Image;
@@ -13,12 +14,10 @@ class InputControl;
 class PlayerWeapons;
 class WeaponBehavior;
 class NPCRegistry;
-class GameManager;
-class InGameGUI;
 class CameraControl;
 class LodoutHandler;
 class PainFade;
-class game_starter;
+class LevelLayout;
 
 // The player core: health, lives, damage and death, and the use action that gives orders to
 // friendly soldiers.
@@ -45,8 +44,9 @@ class FPSPlayer : public zx::Component {
   zx::Ref<PlayerWeapons> PlayerWeaponsComponent;
   zx::Ref<WeaponBehavior> WeaponBehaviorComponent;
   zx::Ref<NPCRegistry> NPCRegistryComponent;
-  zx::Ref<GameManager> GameManagerScript;
-  zx::Ref<InGameGUI> InGameGuiScript;
+  // Where the battle controller and the HUD sit; their answerers hear of the player's death.
+  zx::Ref<zx::Object> GameManagerScript;
+  zx::Ref<zx::Object> InGameGuiScript;
   zx::Ref<LodoutHandler> LoadOutHandlerScript;
 
   zx::Ref<zx::Image> HealthBar;
@@ -89,11 +89,13 @@ class FPSPlayer : public zx::Component {
   void show_health() const;
   void play_sound(const zx::ClipRef& clip) const;
   void respawn_in_survival();
-  game_starter* starter() const;
+  const LevelLayout* starter() const;
   zx::Object* free_spawning_point() const;
   InputControl* input();
 
   zx::Ref<InputControl> input_;
 
   bool dead_ = false;
+  BattlePeers peers_;
+  mutable zx::Ref<LevelLayout> starter_;  // found in the scene when the HUD has none
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/GameManager.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
@@ -13,6 +12,7 @@
 #include "player/InputControl.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
+#include "state/battle_session.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ void FPSRigidBodyWalker::Adjust() {
     factor = profile->get_float("PlayerSen", 0.5f);
   if (!std::isfinite(factor)) factor = 0.5f;
   factor = std::clamp(factor, 0.f, 1.f);
-  walkSpeed = GameManager::PlayerSpeed * factor * (1.f - weapon->MyWeight / 100.f);
+  walkSpeed = battle_session().PlayerSpeed * factor * (1.f - weapon->MyWeight / 100.f);
 }
 
 void FPSRigidBodyWalker::ZeroInput() {

@@ -12,6 +12,7 @@
 #include "player/FPSPlayer.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
+#include "state/battle_outcomes.h"
 
 namespace {
 
@@ -96,8 +97,7 @@ void MakeCrossHairRed::update() {
 
 // Never while paused, dead, or once the battle is decided; never a grenade.
 void MakeCrossHairRed::auto_fire() {
-  if (!IsAutoShootAllowed || world().time().time_scale() <= 0.f || WeaponBehavior::BattleOver())
-    return;
+  if (!IsAutoShootAllowed || world().time().time_scale() <= 0.f || battle_ended()) return;
   FPSPlayer* p = player();
   if (!p || p->dead() || p->hitPoints <= 0.f) return;
   const PlayerWeapons* weapons = p->PlayerWeaponsComponent.get();

@@ -1,12 +1,13 @@
 #include "player/PlayerCharacter.h"
 
-#include "battle/GameManager.h"
 #include "platform/anim/animator.h"
 #include "platform/core/world.h"
 #include "platform/physics/rigidbody.h"
 #include "player/CameraControl.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "state/battle_outcomes.h"
+#include "state/battle_session.h"
 
 namespace {
 constexpr float kVictoryEndDelay = 0.7f;
@@ -30,7 +31,7 @@ void PlayerCharacter::update() {
   if (!walker || !player) return;
   if (posed_) return;
   feed_animator(*walker, *player);
-  if (GameManager::victory && player->hitPoints > 0.f && walker->grounded &&
+  if (battle_session().victory && player->hitPoints > 0.f && walker->grounded &&
       !walker->changing_stance())
     victory_pose(*walker);
 }
@@ -69,10 +70,6 @@ void PlayerCharacter::victory_pose(FPSRigidBodyWalker& walker) {
     animator->set_bool(world().random().range(0, 10) < 5 ? "victory" : "victory1", true);
     animator->set_int("state", Victory);
   }
-  GameManager* gm = GameManager::instance ? GameManager::instance.get()
-                                          : world().find_object_of_type<GameManager>();
-  if (gm) {
-    gm->CallGameWon_AfterTime(kVictoryEndDelay);
-    gm->GameEndedStopShooting = true;
-  }
+  if (zx::Ref<BattleOutcomes> controller = battle_controller())
+    controller->battle_won_after(kVictoryEndDelay);
 }

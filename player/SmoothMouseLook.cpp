@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/GameManager.h"
 #include "platform/core/world.h"
 #include "platform/storage/profile_store.h"
 #include "player/InputControl.h"
+#include "state/battle_session.h"
 
 float SmoothMouseLook::sensitivityAmt = 2.f;
 
@@ -37,14 +37,14 @@ void SmoothMouseLook::describe(zx::Describe<SmoothMouseLook>& d) {
 }
 
 void SmoothMouseLook::refresh_sensitivity(const zx::World& world) {
-  if (GameManager::SensitivityNew <= 0.f) {
+  if (battle_session().SensitivityNew <= 0.f) {
     float stored = 1.f;
     if (const zx::ProfileStore* profile = world.profile())
       stored = profile->get_float("sen_value", 1.f);
     if (!std::isfinite(stored)) stored = 1.f;
-    GameManager::SensitivityNew = std::clamp(stored, kMinSensitivity, kMaxSensitivity);
+    battle_session().SensitivityNew = std::clamp(stored, kMinSensitivity, kMaxSensitivity);
   }
-  sensitivityAmt = GameManager::SensitivityNew * 2.f;
+  sensitivityAmt = battle_session().SensitivityNew * 2.f;
 }
 
 void SmoothMouseLook::awake() {

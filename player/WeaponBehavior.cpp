@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/GameManager.h"
 #include "enemies/EnemyWaveSystem.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/world.h"
@@ -19,6 +18,7 @@
 #include "player/RocketProjectile.h"
 #include "player/SmoothMouseLook.h"
 #include "player/WeaponHits.h"
+#include "state/battle_outcomes.h"
 
 void WeaponBehavior::describe(zx::Describe<WeaponBehavior>& d) {
   d.field("GiveThisAmmoOnWatchAd", &WeaponBehavior::GiveThisAmmoOnWatchAd)
@@ -118,14 +118,10 @@ bool WeaponBehavior::InHand() const {
   return !m || m->CurrentWeaponBehaviorComponent.get() == this;
 }
 
-bool WeaponBehavior::BattleOver() {
-  return GameManager::battle_ended();
-}
-
 bool WeaponBehavior::CanFire() const {
   if (!active_and_enabled() || lowered || reloading) return false;
   // Nobody shoots once the battle is decided, nor after dying.
-  if (GameManager::battle_ended()) return false;
+  if (battle_ended()) return false;
   if (const FPSPlayer* p = object().get_component_in_parent<FPSPlayer>(true);
       p && p->hitPoints <= 0.f)
     return false;
@@ -232,8 +228,7 @@ bool WeaponBehavior::ThrowOffhand() {
 }
 
 bool WeaponBehavior::TryShoot(bool ignore_ready) {
-  if (ignore_ready ? !active_and_enabled() || bulletsLeft <= 0 || GameManager::battle_ended()
-                   : !CanFire())
+  if (ignore_ready ? !active_and_enabled() || bulletsLeft <= 0 || battle_ended() : !CanFire())
     return false;
   const double now = world().time().time();
   // Fire held without a break keeps an even rate whatever the frame time (the part of a frame

@@ -96,9 +96,6 @@ class WeaponBehavior : public zx::Component {
   // Throws one grenade at once for the weapon manager's offhand throw.
   bool ThrowOffhand();
 
-  // The battle is decided: nobody shoots any more. The one place the player kit asks.
-  static bool BattleOver();
-
   bool IsMelee() const { return meleeSwingDelay > 0.f; }
   bool UsesClip() const { return !IsMelee(); }
   bool CanFire() const;

@@ -1,4 +1,4 @@
 #pragma once
 
-// The battle mode of `GameManager::ModeNum`, and the kind of a soldier template.
+// The battle mode of `battle_session().ModeNum`, and the kind of a soldier template.
 enum class EnemyType { Compaign = 0, Tdm = 1 };

@@ -6,17 +6,11 @@ namespace zx {
 class ProfileStore;
 }
 
-// Holder of the settings shared by all scenes.
+// Holder of the settings shared by all scenes. Its class-wide names are bound to the session
+// record (state/battle_session.h).
 class GameManager1 : public zx::Component {
   ZX_COMPONENT(GameManager1)
  public:
-  static bool isMusicMute;
-  static bool isSoundMute;
-  static float music_volume;
-  static float sound_volume;
-  static float PLayerSen;
-  static bool make_weapon_selection;
-
   void awake() override;
 
   // The session's sensitivity and volumes as stored, clamped to their ranges. Read at every

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "battle/InGameGUI.h"
 #include "platform/core/world.h"
 #include "platform/scene/scene_manager.h"
+#include "state/battle_session.h"
 
 void array_start_pos::awake() {
   zx::Object* player = world().find_with_tag("Player");
@@ -28,7 +28,7 @@ void array_start_pos::update() {
 
 void array_start_pos::spawn_gentle_man() {
   yes_spawn = true;
-  InGameGUI::agent_arrive_or_not = true;
+  battle_session().agent_arrive_or_not = true;
 }
 
 void array_start_pos::describe(zx::Describe<array_start_pos>& d) {

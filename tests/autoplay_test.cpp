@@ -30,6 +30,7 @@
 #include "player/FPSPlayer.h"
 #include "player/InputControl.h"
 #include "state/GameManager1.h"
+#include "state/battle_session.h"
 #include "state/game_data.h"
 #include "tests/game_test_support.h"
 
@@ -232,12 +233,12 @@ TEST_F(Autoplaying, TeamDeathmatchEndsByItsRules) {
   const AutoplayReport r = find_autoplay(engine_->world())->report();
   EXPECT_EQ(code, 0);
   ASSERT_TRUE(r.outcome == "won" || r.outcome == "lost") << r.outcome;
-  EXPECT_EQ(GameManager::ModeNum, 1);
+  EXPECT_EQ(battle_session().ModeNum, 1);
   // Won at the kill target of the player's side, or lost at as many deaths.
   if (r.outcome == "won") {
-    EXPECT_GE(GameManager::soldier_killed, GameManager::EnemiesTdm);
+    EXPECT_GE(battle_session().soldier_killed, battle_session().EnemiesTdm);
   } else {
-    EXPECT_GE(GameManager::player_killed, GameManager::EnemiesTdm);
+    EXPECT_GE(battle_session().player_killed, battle_session().EnemiesTdm);
   }
 }
 

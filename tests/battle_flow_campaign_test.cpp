@@ -5,6 +5,7 @@
 #include "battle_flow_fixture.h"
 #include "player/CameraControl.h"
 #include "player/PlayerCharacter.h"
+#include "state/battle_session.h"
 #include "state/profile_keys.h"
 
 namespace battle_flow {
@@ -44,10 +45,10 @@ TEST_F(BattleFlowCampaign, WavesFollowThePlayerAndTheLastOneEndsInVictoryAfterTh
     EXPECT_LE(d, max);
     EXPECT_TRUE(e->get_component<AI>()->IsAllowToAttack) << "later waves attack at once";
   }
-  EXPECT_FALSE(GameManager::victory);
+  EXPECT_FALSE(battle_session().victory);
 
   kill_all();
-  EXPECT_TRUE(GameManager::victory);
+  EXPECT_TRUE(battle_session().victory);
   auto* character = player().object().get_component<PlayerCharacter>();
   ASSERT_NE(character, nullptr);
   int frames = 0;
@@ -94,13 +95,13 @@ TEST_F(BattleFlowCampaign, DeathWithALifeLeftPlaysTwentyFramesOfReplayThenRespaw
   step(10);
   EXPECT_TRUE(manager().AllowMoveDeathCam);
   EXPECT_TRUE(near(cam.transform().position(), replay_point, 1e-2f));
-  EXPECT_EQ(GameManager::player_killed, 0);
+  EXPECT_EQ(battle_session().player_killed, 0);
   step();
   EXPECT_FALSE(manager().AllowMoveDeathCam);
   EXPECT_EQ(cam.transform().parent(), nullptr);
   // Back in the view the player had before dying: third person, as the battle began.
   EXPECT_TRUE(player().CameraControlComponent->thirdPersonActive);
-  EXPECT_EQ(GameManager::player_killed, 1);
+  EXPECT_EQ(battle_session().player_killed, 1);
 
   step_seconds(1.9f);
   EXPECT_TRUE(player().dead());
@@ -128,7 +129,7 @@ TEST_F(BattleFlowCampaign, RespawnWaitingWhenTheBattleEndsLeavesThePlayerDown) {
   player().ApplyDamage(1e6f);
   step(25);
   ASSERT_FALSE(manager().AllowMoveDeathCam);
-  ASSERT_EQ(GameManager::player_killed, 1);
+  ASSERT_EQ(battle_session().player_killed, 1);
   const glm::vec3 rig = starter().Player->transform().position();
   manager().CallGameWon();
   step_seconds(2.5f);
@@ -149,7 +150,7 @@ TEST_F(BattleFlowCampaign, DeathOnTheLastLifeLosesAtOnceWithoutReplayOrRespawn) 
   EXPECT_TRUE(manager().GameEndedStopShooting);
   for (zx::Object* e : living_enemies()) EXPECT_FALSE(e->get_component<AI>()->IsAllowToAttack);
   step_seconds(3.f);
-  EXPECT_EQ(GameManager::player_killed, 0);
+  EXPECT_EQ(battle_session().player_killed, 0);
   EXPECT_TRUE(player().dead());
 }
 
@@ -184,7 +185,7 @@ TEST_F(BattleFlowCampaign, ReplayFindsAnotherSubjectOrRespawnsAtOnce) {
     step();
     EXPECT_FALSE(manager().AllowMoveDeathCam);
     EXPECT_EQ(manager().Cam->transform().parent(), nullptr);
-    EXPECT_EQ(GameManager::player_killed, 1);
+    EXPECT_EQ(battle_session().player_killed, 1);
   }
   {
     SCOPED_TRACE("the subject's body is removed during the glide");
@@ -215,7 +216,7 @@ TEST_F(BattleFlowCampaign, ReplayFindsAnotherSubjectOrRespawnsAtOnce) {
     step();
     player().ApplyDamage(1e6f);
     EXPECT_FALSE(manager().AllowMoveDeathCam);
-    EXPECT_EQ(GameManager::player_killed, 1);
+    EXPECT_EQ(battle_session().player_killed, 1);
     step_seconds(2.1f);
     EXPECT_FALSE(player().dead());
   }
@@ -257,7 +258,7 @@ TEST_F(BattleFlowCampaign, SurvivalRefillsTwoOrThreeOnFreeRoutesAndIsNeverLostBy
     EXPECT_EQ(routes.size(), fresh.size());
     step();
   }
-  EXPECT_FALSE(GameManager::victory);
+  EXPECT_FALSE(battle_session().victory);
 
   player().ApplyDamage(1e6f);
   manager().CallGameFail();

@@ -1,6 +1,7 @@
 // The battle controller of scene "1": what it sets up, and every way a battle ends.
 
 #include "battle_flow_fixture.h"
+#include "state/battle_session.h"
 #include "state/profile_keys.h"
 
 namespace battle_flow {
@@ -34,29 +35,29 @@ TEST_F(BattleFlowController, SurvivalRecordSetsTheKillTargetAndTwentySecondsPerT
 TEST_F(BattleFlowController, OpeningTheBattleClearsTheCountersOfTheLastOne) {
   engine_.reset();
   reset_statics();
-  GameManager::victory = true;
-  GameManager::game_end_bool = true;
-  GameManager::soldier_killed = 12;
-  GameManager::player_killed = 3;
-  GameManager::SoldiersKilledByPlayerTDM = 4;
-  GameManager::head_shot_count = 2;
-  GameManager::heli_destroyed = 1;
-  GameManager::humvee_destroyed = 1;
-  GameManager::waves_completed = true;
+  battle_session().victory = true;
+  battle_session().game_end_bool = true;
+  battle_session().soldier_killed = 12;
+  battle_session().player_killed = 3;
+  battle_session().SoldiersKilledByPlayerTDM = 4;
+  battle_session().head_shot_count = 2;
+  battle_session().heli_destroyed = 1;
+  battle_session().humvee_destroyed = 1;
+  battle_session().waves_completed = true;
   zx::EngineOptions o;
   o.profile_path = dir_ / "profile.db";
   engine_ = std::make_unique<zx::Engine>(o);
   ASSERT_TRUE(engine_->scenes().load_now("1"));
   step();
-  EXPECT_FALSE(GameManager::victory);
-  EXPECT_FALSE(GameManager::game_end_bool);
-  EXPECT_EQ(GameManager::soldier_killed, 0);
-  EXPECT_EQ(GameManager::player_killed, 0);
-  EXPECT_EQ(GameManager::SoldiersKilledByPlayerTDM, 0);
-  EXPECT_EQ(GameManager::head_shot_count, 0);
-  EXPECT_EQ(GameManager::heli_destroyed, 0);
-  EXPECT_EQ(GameManager::humvee_destroyed, 0);
-  EXPECT_FALSE(GameManager::waves_completed);
+  EXPECT_FALSE(battle_session().victory);
+  EXPECT_FALSE(battle_session().game_end_bool);
+  EXPECT_EQ(battle_session().soldier_killed, 0);
+  EXPECT_EQ(battle_session().player_killed, 0);
+  EXPECT_EQ(battle_session().SoldiersKilledByPlayerTDM, 0);
+  EXPECT_EQ(battle_session().head_shot_count, 0);
+  EXPECT_EQ(battle_session().heli_destroyed, 0);
+  EXPECT_EQ(battle_session().humvee_destroyed, 0);
+  EXPECT_FALSE(battle_session().waves_completed);
   EXPECT_FALSE(manager().GameEndedStopShooting);
   EXPECT_FALSE(GameManager::battle_ended());
 }
@@ -89,7 +90,7 @@ TEST_F(BattleFlowController, GenericEndKeepsTheFirstOutcomeForTheMessageAndTheVo
     EXPECT_TRUE(manager().is_game_ended());
     EXPECT_TRUE(manager().is_game_ended_or_not);
     EXPECT_EQ(manager().is_game_status, c.won);
-    EXPECT_EQ(GameManager::game_end_bool, c.session_flag);
+    EXPECT_EQ(battle_session().game_end_bool, c.session_flag);
     EXPECT_TRUE(manager().GameEndedStopShooting);
     EXPECT_EQ(voice.count("play_mission_accomplished"), c.won ? 1 : 0);
     EXPECT_EQ(voice.count("play_generic_mission_fail"), c.won ? 0 : 1);
@@ -140,7 +141,7 @@ TEST_F(BattleFlowController, EveryEndReportedTwiceActsOnce) {
     launch();
     press_start();
     step();
-    GameManager::soldier_killed = 4;
+    battle_session().soldier_killed = 4;
     const int before = profile().get_int(keys::kTotalCoins, 0);
     c.first(manager());
     EXPECT_EQ(profile().get_int(keys::kPlayingFirstTime, -1), 0);

@@ -27,6 +27,7 @@
 #include "platform/ui/ui_events.h"
 #include "player/FPSPlayer.h"
 #include "state/GameManager1.h"
+#include "state/battle_session.h"
 #include "tests/game_test_support.h"
 
 namespace battle_flow {
@@ -85,8 +86,8 @@ class BattleFlow : public ::testing::Test {
   void launch(const Launch& l = {}) {
     engine_.reset();
     reset_statics();
-    GameManager::ModeNum = l.mode_num;
-    GameManager::level_no = l.level;
+    battle_session().ModeNum = l.mode_num;
+    battle_session().level_no = l.level;
     zx::EngineOptions o;
     o.profile_path = dir_ / "profile.db";
     engine_ = std::make_unique<zx::Engine>(o);

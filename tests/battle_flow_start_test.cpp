@@ -54,6 +54,13 @@ TEST_F(BattleFlowStart, FreshCampaignWaitsBehindTheStartPanelWithRobotOneAndTheF
   for (const auto& e : waves().EnemySpawned) EXPECT_FALSE(e->get_component<AI>()->IsAllowToAttack);
 }
 
+TEST_F(BattleFlowStart, TheSpawnerHearsFromTheSceneStarterAndTellsTheHudObject) {
+  launch();
+  EXPECT_EQ(waves().StarterScript.get(), static_cast<LevelLayout*>(&starter()));
+  EXPECT_EQ(waves().GameManagerScript.get(), &manager().object());
+  EXPECT_EQ(waves().InGameGuiScript.get(), &hud().object());
+}
+
 TEST_F(BattleFlowStart, StartPressedTwiceStartsTheBattleOnceAndSendsTheLevelOneSound) {
   launch();
   SoundRecorder& sounds = record_camera_sounds();

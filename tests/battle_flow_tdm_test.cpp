@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "battle_flow_fixture.h"
+#include "state/battle_session.h"
 
 namespace battle_flow {
 namespace {
@@ -67,7 +68,7 @@ TEST_F(BattleFlowTdm, StartPlacesTheTeamAndFourEnemiesAtDistinctPointsWithTheFir
 
 TEST_F(BattleFlowTdm, KillsBringProtectedReplacementsUntilTheTargetWinsAndThenNothingMore) {
   start_tdm();
-  GameManager::EnemiesTdm = 3;
+  battle_session().EnemiesTdm = 3;
   zx::Object* first = nullptr;
   for (const auto& e : waves().EnemySpawned)
     if (!e->get_component<AI>()->IsSniper) first = e.get();
@@ -83,7 +84,7 @@ TEST_F(BattleFlowTdm, KillsBringProtectedReplacementsUntilTheTargetWinsAndThenNo
 
   kill(*living_enemies().at(0));
   kill(*living_enemies().at(0));
-  EXPECT_EQ(GameManager::soldier_killed, 3);
+  EXPECT_EQ(battle_session().soldier_killed, 3);
   EXPECT_TRUE(hud().is_game_ended);
   EXPECT_TRUE(hud().game_status);
   EXPECT_TRUE(manager().GameEndedStopShooting);
@@ -109,7 +110,7 @@ TEST_F(BattleFlowTdm, PlayerDeathReplaysTwentyFramesWhileTheFightGoesOnThenRespa
   EXPECT_TRUE(manager().AllowMoveDeathCam);
   step();
   EXPECT_FALSE(manager().AllowMoveDeathCam);
-  EXPECT_EQ(GameManager::player_killed, 1);
+  EXPECT_EQ(battle_session().player_killed, 1);
   step_seconds(1.9f);
   EXPECT_TRUE(player().dead());
   step_seconds(0.2f);
@@ -126,13 +127,13 @@ TEST_F(BattleFlowTdm, PlayerDeathReplaysTwentyFramesWhileTheFightGoesOnThenRespa
 TEST_F(BattleFlowTdm, CompanionsAreReplacedUntilTheSideHasDiedFortyTimes) {
   start_tdm();
   kill_companion(*companions().at(0));
-  EXPECT_EQ(GameManager::player_killed, 1);
+  EXPECT_EQ(battle_session().player_killed, 1);
   EXPECT_EQ(companions().size(), 3u);
   EXPECT_FALSE(hud().is_game_ended);
 
-  GameManager::player_killed = GameManager::EnemiesTdm - 1;
+  battle_session().player_killed = battle_session().EnemiesTdm - 1;
   kill_companion(*companions().at(0));
-  EXPECT_EQ(GameManager::player_killed, GameManager::EnemiesTdm);
+  EXPECT_EQ(battle_session().player_killed, battle_session().EnemiesTdm);
   EXPECT_EQ(companions().size(), 2u);
   EXPECT_TRUE(world().log().contains("  ----------------   LevelFailed   --------------------"));
   EXPECT_TRUE(hud().is_game_ended);
@@ -143,11 +144,11 @@ TEST_F(BattleFlowTdm, CompanionsAreReplacedUntilTheSideHasDiedFortyTimes) {
 
 TEST_F(BattleFlowTdm, ThePlayersDeathThatMakesFortyLosesWithoutARespawn) {
   start_tdm();
-  GameManager::player_killed = GameManager::EnemiesTdm - 1;
+  battle_session().player_killed = battle_session().EnemiesTdm - 1;
   living_enemies().at(0)->get_component<AI>()->AmAttacking = true;
   player().Die();
   step(25);
-  EXPECT_EQ(GameManager::player_killed, GameManager::EnemiesTdm);
+  EXPECT_EQ(battle_session().player_killed, battle_session().EnemiesTdm);
   EXPECT_TRUE(hud().is_game_ended);
   EXPECT_FALSE(hud().game_status);
   step_seconds(3.f);

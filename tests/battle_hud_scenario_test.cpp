@@ -24,6 +24,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_events.h"
 #include "state/GameManager1.h"
+#include "state/battle_session.h"
 #include "tests/game_test_support.h"
 
 namespace zx {
@@ -106,8 +107,8 @@ class BattleHud : public ::testing::Test {
   void launch(int level = 1, int mode_num = 0, int levels = 10) {
     engine_.reset();
     test::reset_game_session();
-    GameManager::level_no = level;
-    GameManager::ModeNum = mode_num;
+    battle_session().level_no = level;
+    battle_session().ModeNum = mode_num;
     EngineOptions o;
     o.profile_path = dir_ / "profile.db";
     engine_ = std::make_unique<Engine>(o);
@@ -161,8 +162,8 @@ class BattleHud : public ::testing::Test {
     return ai;
   }
   void set_counters(int kills, int head_shots) {
-    GameManager::soldier_killed = kills;
-    GameManager::head_shot_count = head_shots;
+    battle_session().soldier_killed = kills;
+    battle_session().head_shot_count = head_shots;
   }
 
   test::TempFolder dir_{"battle_hud_"};
@@ -187,7 +188,7 @@ TEST_F(BattleHud, KillCounterShowsTheTargetUntilItIsPassed) {
        {Case{47, 12, "12/47"}, Case{47, 47, "47/47"}, Case{47, 50, "50"}, Case{0, 0, "0/0"}}) {
     preset("survivalHighScore", c.record);
     launch();
-    GameManager::soldier_killed = c.kills;
+    battle_session().soldier_killed = c.kills;
     step();
     EXPECT_EQ(text("HUD/InGame/GamePlay/KillCounter"), c.shows) << c.record << " " << c.kills;
   }
@@ -316,8 +317,8 @@ TEST_F(BattleHud, LeavingThroughThePauseAndResultsPages) {
     tap(c.button);
     EXPECT_EQ(world().time().time_scale(), 1.f);
     EXPECT_TRUE(shown("HUD/Loading"));
-    EXPECT_EQ(GameManager::level_no, c.level_after);
-    EXPECT_EQ(GameManager1::make_weapon_selection, c.weapon_selection);
+    EXPECT_EQ(battle_session().level_no, c.level_after);
+    EXPECT_EQ(battle_session().make_weapon_selection, c.weapon_selection);
     EXPECT_EQ(profile().get_int("Playing_first_time", -1), c.weapon_selection ? 1 : 0);
     EXPECT_EQ(sounds_->count("Click"), c.weapon_selection ? 1 : 2);
     for (int i = 0; i < 120 && world().find("HUD"); ++i) step();
@@ -352,8 +353,8 @@ TEST_F(BattleHud, HeadShotBadgeFlashesForThreeSecondsAndCountersFollowTheSession
   step_seconds(0.6f);
   EXPECT_FALSE(badge->enabled());
 
-  GameManager::soldier_killed = 9;
-  GameManager::player_killed = 4;
+  battle_session().soldier_killed = 9;
+  battle_session().player_killed = 4;
   hud_->UpdateDeathCounts();
   hud_->update_soldier_killed();
   EXPECT_EQ(text("HUD/InGame/GamePlay/Scoreboard/Kills"), "9");
@@ -434,7 +435,7 @@ TEST_F(BattleHud, PayOutTableUnlocksTheNextLevelWithinTheScene) {
     const int paid = profile().get_int("total_coins", 0) - 10;
     EXPECT_TRUE(c.pays.count(paid)) << paid;
     EXPECT_EQ(profile().get_int("levels_unlocked", 0), c.unlocked_after);
-    EXPECT_LE(GameManager::level_no, c.levels_defined);
+    EXPECT_LE(battle_session().level_no, c.levels_defined);
     EXPECT_TRUE(GameManager::instance->GameEndedStopShooting);
     EXPECT_FALSE(shown("HUD/InGame/GamePlay"));
     if (c.won) {
@@ -523,9 +524,9 @@ TEST_F(BattleHud, TeamDeathmatchScoreboardSplitsTheSidesRealKills) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     launch(1, 1);
-    GameManager::soldier_killed = c.side_kills;
-    GameManager::SoldiersKilledByPlayerTDM = c.player_kills;
-    GameManager::player_killed = c.side_deaths;
+    battle_session().soldier_killed = c.side_kills;
+    battle_session().SoldiersKilledByPlayerTDM = c.player_kills;
+    battle_session().player_killed = c.side_deaths;
     hud_->game_is_ended(c.won);
     step_seconds(2.7f);
     EXPECT_FALSE(shown("HUD/Results"));

@@ -11,6 +11,14 @@ using ::testing::IsEmpty;
 
 constexpr float kDt = 1.f / 60.f;
 
+// Services of a small family, to be found by their own type and by a base.
+class Speaker : public Service {
+ public:
+  int id = 0;
+};
+class LoudSpeaker : public Speaker {};
+class Lamp : public Service {};
+
 class Lifecycle : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -185,6 +193,35 @@ TEST_F(Lifecycle, MessagesReachEveryReceiverAndNeedNone) {
   EXPECT_EQ(world.log().lines().size(), 2u);  // one per receiver that refused; none for no receiver
 }
 
+TEST_F(Lifecycle, ComponentsKnownByTypeNameAloneAreFoundAndSentMessages) {
+  load(R"({"objects": [
+    {"name": "A", "components": [{"type": "Recorder", "label": "1"}, {"type": "Quiet"}]},
+    {"name": "Off", "active": false, "components": [{"type": "Recorder", "label": "off"}]},
+    {"name": "B", "components": [{"type": "Recorder", "label": "2", "enabled": false}]}]})");
+  events();
+  EXPECT_EQ(world.find_components("Recorder").size(), 2u);
+  EXPECT_EQ(world.find_components("Recorder", true).size(), 3u);
+  EXPECT_TRUE(world.find_components("Mystery").empty());
+  EXPECT_EQ(world.find("A")->get_component("Quiet"), world.find("A")->get_component<Quiet>());
+  EXPECT_EQ(world.find("A")->get_component("Mystery"), nullptr);
+
+  // Only the named type hears it, even where another component has the operation.
+  world.find("B")->add_component<Quiet>();
+  EXPECT_EQ(world.send_message_to("Quiet", "hit"), 2);
+  EXPECT_EQ(world.find("A")->get_component<Quiet>()->hits, 1);
+  EXPECT_EQ(world.send_message_to("Recorder", "set_value", 3), 2);
+  EXPECT_THAT(events(), ElementsAre("A.1:value 3", "B.2:value 3"));
+  EXPECT_EQ(world.send_message_to("Recorder", "set_value", 4, 1), 1);
+  EXPECT_THAT(events(), ElementsAre("A.1:value 4"));
+  // No receiver, no such operation: nothing happens.
+  EXPECT_EQ(world.send_message_to("Mystery", "hit"), 0);
+  EXPECT_EQ(world.send_message_to("Recorder", "hit"), 0);
+  world.destroy(*world.find("A"));
+  events();
+  EXPECT_EQ(world.send_message_to("Recorder", "ping"), 1);
+  EXPECT_THAT(events(), ElementsAre("B.2:ping")) << "a destroyed one hears nothing";
+}
+
 TEST_F(Lifecycle, DelayedCallsCountScaledTimeAndDieWithTheirObject) {
   load(R"({"objects": [{"name": "A", "components": [{"type": "Recorder"}]},
                        {"name": "B", "components": [{"type": "Recorder"}]}]})");
@@ -237,6 +274,28 @@ TEST_F(Lifecycle, LookUpsSeeActiveObjectsUnlessAskedForInactiveOnes) {
   Object* shown = world.find("Root/Shown");
   EXPECT_NE(shown->get_component_in_parent<Quiet>(), nullptr);
   EXPECT_EQ(shown->get_component_in_parent<Recorder>(), shown->get_component<Recorder>());
+}
+
+TEST_F(Lifecycle, ServicesAreFoundByTheirTypeOrABaseFirstAddedFirstAndAfterLateAdditions) {
+  EXPECT_EQ(world.service<Speaker>(), nullptr);
+  LoudSpeaker& loud = world.add_service<LoudSpeaker>();
+  loud.id = 1;
+  Speaker& plain = world.add_service<Speaker>();
+  plain.id = 2;
+  EXPECT_EQ(world.service<Speaker>(), &loud) << "an absent answer is not kept past an addition";
+  EXPECT_EQ(world.service<LoudSpeaker>(), &loud);
+  EXPECT_EQ(world.service<Service>(), &loud);
+  EXPECT_EQ(world.service<Lamp>(), nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(world.service<Speaker>()->id, 1) << "asked again";
+  Lamp& lamp = world.add_service<Lamp>();
+  EXPECT_EQ(world.service<Lamp>(), &lamp);
+  EXPECT_EQ(world.service<Speaker>(), &loud);
+  // Each world answers with its own services.
+  World other;
+  EXPECT_EQ(other.service<Speaker>(), nullptr);
+  Speaker& theirs = other.add_service<Speaker>();
+  EXPECT_EQ(other.service<Speaker>(), &theirs);
+  EXPECT_EQ(world.service<Speaker>(), &loud);
 }
 
 TEST_F(Lifecycle, HandleOutlivesItsTargetAndComparesEmpty) {

@@ -27,6 +27,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_events.h"
 #include "platform/ui/ui_tree.h"
+#include "state/battle_session.h"
 #include "tests/game_test_support.h"
 
 namespace zx {
@@ -151,8 +152,8 @@ class WaysBack : public ::testing::Test {
   void reach(const Page& page, const std::vector<std::string>& taps) {
     engine_.reset();
     test::reset_game_session();
-    GameManager::ModeNum = page.mode_num;
-    GameManager::level_no = page.level;
+    battle_session().ModeNum = page.mode_num;
+    battle_session().level_no = page.level;
     EngineOptions o;
     o.profile_path = dir_ / ("walk" + std::to_string(++launches_) + ".db");
     engine_ = std::make_unique<Engine>(o);

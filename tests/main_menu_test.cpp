@@ -15,6 +15,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
 #include "state/GameManager1.h"
+#include "state/battle_session.h"
 #include "tests/game_test_support.h"
 
 namespace zx {
@@ -33,7 +34,7 @@ class MainMenu : public ::testing::Test {
   // The menu as the last battle left it: its mode, and the survival flag in the Profile.
   void open_after(int mode_num, int survival, int unlocked) {
     GameManager::reset_session();
-    GameManager::ModeNum = mode_num;
+    battle_session().ModeNum = mode_num;
     EngineOptions o;
     o.profile_path = dir_ / "profile.db";
     engine_ = std::make_unique<Engine>(o);
@@ -96,7 +97,7 @@ TEST_F(MainMenu, EachBattleButtonStartsItsOwnModeWhateverTheLastBattleWas) {
 }
 
 TEST_F(MainMenu, TheResultsNextButtonBringsTheLevelChoiceOnce) {
-  GameManager1::make_weapon_selection = true;
+  battle_session().make_weapon_selection = true;
   open_after(0, 0, 2);
   ASSERT_EQ(run("frames 2\nexpect inactive Canvas/MainPage\nexpect active Canvas/LevelSelection\n"
                 "expect static GameManager1.make_weapon_selection == false\n"),

@@ -12,6 +12,7 @@
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
 #include "player_test_scene.h"
+#include "state/battle_session.h"
 
 namespace zx::player_test {
 namespace {
@@ -199,22 +200,22 @@ TEST_F(PlayerMotion, LookSensitivityFollowsTheSessionAndFallsBackToTheProfile) {
   for (const Case& c :
        {Case{0, -1, 1}, Case{0, 0.4f, 0.4f}, Case{-1, 0.4f, 0.4f}, Case{0.7f, 0.4f, 0.7f}}) {
     SCOPED_TRACE(c.session);
-    GameManager::SensitivityNew = c.session;
+    battle_session().SensitivityNew = c.session;
     open({5, 1, -15}, [&](ProfileStore& p) {
       if (c.stored >= 0.f) p.set_float("sen_value", c.stored);
     });
-    EXPECT_FLOAT_EQ(GameManager::SensitivityNew, c.expected_session);
+    EXPECT_FLOAT_EQ(battle_session().SensitivityNew, c.expected_session);
     EXPECT_FLOAT_EQ(SmoothMouseLook::sensitivityAmt, c.expected_session * 2.f);
     reset_statics();
   }
   open();
-  GameManager::SensitivityNew = 1.5f;
+  battle_session().SensitivityNew = 1.5f;
   step();
   EXPECT_FLOAT_EQ(SmoothMouseLook::sensitivityAmt, 3.f);
 }
 
 TEST_F(PlayerMotion, LookTurnsTheBodyAndPitchesTheRigWithinItsLimits) {
-  GameManager::SensitivityNew = 0.5f;  // one degree per unit
+  battle_session().SensitivityNew = 0.5f;  // one degree per unit
   open();
   // In first person the look turns the rig itself (third person: CameraTest).
   player().CameraControlComponent->thirdPersonActive = false;
@@ -252,7 +253,7 @@ TEST_F(PlayerMotion, TheFirstZoomOfTheBattleIsReportedOnceAndNarrowsTheView) {
 
 TEST_F(PlayerMotion, VictoryPoseWaitsForTheLandingAndEndsTheBattleOnce) {
   open({5, 6, -15});
-  GameManager::victory = true;
+  battle_session().victory = true;
   for (int i = 0; i < 600 && !walker().grounded; ++i) {
     EXPECT_TRUE(gm().won_after.empty());
     step();
@@ -276,7 +277,7 @@ TEST_F(PlayerMotion, NoVictoryPoseForADeadPlayer) {
   open();
   ASSERT_TRUE(settle());
   player().ApplyDamage(500);
-  GameManager::victory = true;
+  battle_session().victory = true;
   seconds(0.5f);
   EXPECT_TRUE(gm().won_after.empty());
 }

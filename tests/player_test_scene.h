@@ -14,7 +14,6 @@
 #include "app/registration.h"
 #include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
-#include "battle/battle_mode.h"
 #include "battle/game_starter.h"
 #include "enemies/EnemyWaveSystem.h"
 #include "platform/core/world.h"
@@ -25,6 +24,8 @@
 #include "player/FPSRigidBodyWalker.h"
 #include "player/InputControl.h"
 #include "player/SmoothMouseLook.h"
+#include "state/battle_mode.h"
+#include "state/battle_session.h"
 #include "tests/game_test_support.h"
 
 namespace zx::player_test {
@@ -91,8 +92,8 @@ class PlayerScene : public ::testing::Test {
   }
   // The battle mode is decided when a battle opens; this decides it again, as a new battle would.
   void reopen_as(int mode_num) {
-    GameManager::ModeNum = mode_num;
-    gm_->battle_mode = decide_battle_mode(world());
+    battle_session().ModeNum = mode_num;
+    battle_session().decided_mode = decide_battle_mode(world());
   }
   void step(int frames = 1) {
     for (int i = 0; i < frames; ++i) engine_->step();

@@ -12,6 +12,32 @@ using ::testing::IsEmpty;
 
 constexpr float kDt = 1.f / 60.f;
 
+// An interface a component implements beside Component, and a component whose field holds one.
+class Greeter {
+ public:
+  virtual std::string greeting() const = 0;
+
+ protected:
+  ~Greeter() = default;
+};
+class Host : public Component, public Greeter {
+  ZX_COMPONENT(Host)
+ public:
+  std::string word = "hi";
+  std::string greeting() const override { return word; }
+};
+void Host::describe(Describe<Host>& d) {
+  d.field("word", &Host::word);
+}
+class Caller : public Component {
+  ZX_COMPONENT(Caller)
+ public:
+  Ref<Greeter> greeter;
+};
+void Caller::describe(Describe<Caller>& d) {
+  d.field("greeter", &Caller::greeter);
+}
+
 class SceneFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -226,6 +252,40 @@ TEST_F(SceneFiles, ContentCheckNamesFilePathAndProblem) {
   EXPECT_NE(world.find("B"), nullptr);
   EXPECT_FALSE(world.scenes().load_now("syntax"));
   EXPECT_EQ(world.scenes().active_scene(), "bad");
+}
+
+TEST_F(SceneFiles, AFieldHoldsAComponentThroughAnInterfaceItImplements) {
+  registry().add<Host>();
+  registry().add<Caller>();
+  content.write("scenes/s.json", R"({"objects": [
+    {"name": "A", "components": [{"type": "Quiet"}, {"type": "Host", "word": "first"},
+                                 {"type": "Host", "word": "second"}]},
+    {"name": "C", "components": [{"type": "Caller", "greeter": "A"}]}]})");
+  content.write("scenes/bad.json", R"({"objects": [
+    {"name": "B", "components": [{"type": "Quiet"}]},
+    {"name": "C", "components": [{"type": "Caller", "greeter": "B"}]}]})");
+  EXPECT_THAT(problems(), ElementsAre("scenes/bad.json: objects/C/components/Caller/greeter: "
+                                      "object 'B' has no component of the field's type"));
+  ASSERT_TRUE(world.scenes().load_now("s"));
+  Object& a = *world.find("A");
+  auto* caller = world.find("C")->get_component<Caller>();
+  ASSERT_TRUE(caller->greeter);
+  EXPECT_EQ(caller->greeter->greeting(), "first");
+  const ComponentType& t = Caller::static_type();
+  EXPECT_EQ(t.write_field(*caller, *t.find_field("greeter")), "A");
+  EXPECT_EQ(a.get_interfaces<Greeter>().size(), 2u);
+  EXPECT_EQ(world.find_interface<Greeter>().get(), caller->greeter.get());
+
+  // The handle goes empty with its component, and the look-ups pass over it.
+  world.destroy(*a.get_components<Host>()[0]);
+  EXPECT_FALSE(caller->greeter);
+  EXPECT_EQ(t.write_field(*caller, *t.find_field("greeter")), Json());
+  ASSERT_TRUE(a.get_interface<Greeter>());
+  EXPECT_EQ(a.get_interface<Greeter>()->greeting(), "second");
+  EXPECT_EQ(world.find_interface<Greeter>()->greeting(), "second");
+  world.destroy(a);
+  world.step(kDt);
+  EXPECT_FALSE(world.find_interface<Greeter>());
 }
 
 TEST_F(SceneFiles, ContentNamesCannotLeaveTheContentFolder) {

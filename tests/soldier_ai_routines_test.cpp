@@ -10,6 +10,7 @@
 #include "enemies/WaypointGroup.h"
 #include "platform/anim/animator.h"
 #include "soldier_test_scene.h"
+#include "state/battle_session.h"
 
 namespace soldier_test {
 namespace {
@@ -315,8 +316,8 @@ TEST_F(SoldierRoutines, ASoldierThatLeavesTheBattleLeavesTheWaveRight) {
     EXPECT_TRUE(registry_->Npcs.empty());
     EXPECT_EQ(waves.TotalEnemiesSpawned, c.inWave - 1);
     EXPECT_EQ(waves.deaths, 0);
-    EXPECT_EQ(GameManager::soldier_killed, 0) << "no kill counted";
-    EXPECT_EQ(GameManager::victory, c.waveEnds) << "the wave system goes on";
+    EXPECT_EQ(battle_session().soldier_killed, 0) << "no kill counted";
+    EXPECT_EQ(battle_session().victory, c.waveEnds) << "the wave system goes on";
     world().destroy(waves.object());
     EnemyWaveSystem::instance.reset();
     step();

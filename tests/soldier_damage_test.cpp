@@ -10,6 +10,7 @@
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/render/mesh_renderer.h"
 #include "soldier_test_scene.h"
+#include "state/battle_session.h"
 
 namespace soldier_test {
 namespace {
@@ -57,7 +58,7 @@ TEST_F(Damage, HitsFollowTheModeTheAttackerAndTheWeapon) {
   RecordingWaveSystem& waves = make_wave_system();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameManager::ModeNum = c.mode;
+    battle_session().ModeNum = c.mode;
     AI& ai = spawn("soldier", {0.f, 0.f, 0.f});
     CharacterDamage& h = health(ai);
     h.WaveSystemScript = zx::ref_to(waves);
@@ -142,7 +143,7 @@ TEST_F(Damage, AHeadShotIsCountedOnceAndOnlyForTheHitThatKills) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameManager::head_shot_count = 0;
+    battle_session().head_shot_count = 0;
     hud.headShots = 0;
     audio.clear_plays();
     AI& ai = spawn("soldier", {0.f, 0.f, 0.f});
@@ -152,7 +153,7 @@ TEST_F(Damage, AHeadShotIsCountedOnceAndOnlyForTheHitThatKills) {
     head.ApplyDamage(40.f, kDir, {}, player, true, c.explosion);
     head.ApplyDamage(40.f, kDir, {}, player, true, c.explosion);
     EXPECT_LE(health(ai).hitPoints, 0.f);
-    EXPECT_EQ(GameManager::head_shot_count, c.expectCount);
+    EXPECT_EQ(battle_session().head_shot_count, c.expectCount);
     EXPECT_EQ(hud.headShots, c.expectCount);
     int clips = 0;
     for (const zx::PlayRecord& r : audio.plays())
@@ -279,7 +280,7 @@ TEST_F(Damage, CallDeathShowsTheKillBannerAndCountsOnce) {
 TEST_F(Damage, SpawnProtectionLasts301FramesWithOrWithoutBlinkMaterials) {
   for (bool withMaterials : {true, false}) {
     SCOPED_TRACE(withMaterials ? "with materials" : "without materials");
-    GameManager::ModeNum = 1;
+    battle_session().ModeNum = 1;
     AI& ai = spawn("soldier", {0.f, 0.f, 0.f});
     CharacterDamage& h = health(ai);
     if (!withMaterials) h.MyBlinkingMat.reset();

@@ -19,6 +19,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "state/GameManager1.h"
+#include "state/battle_session.h"
 #include "state/game_data.h"
 #include "tests/game_test_support.h"
 
@@ -121,8 +122,8 @@ expect text Canvas/Coins "10"
                                                   {"music_value", 0.5f}};
   for (auto [key, value] : floats) EXPECT_EQ(profile().get_float(key, -99.f), value) << key;
   EXPECT_EQ(profile().type_of("which_country"), ProfileStore::Type::Text);
-  EXPECT_EQ(GameManager::SensitivityNew, 1.f);
-  EXPECT_EQ(GameManager1::sound_volume, 0.5f);
+  EXPECT_EQ(battle_session().SensitivityNew, 1.f);
+  EXPECT_EQ(battle_session().sound_volume, 0.5f);
 }
 
 // The ad object made by the start-up scene is the one the menu and the battle ask for ads,

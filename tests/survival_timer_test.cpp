@@ -25,6 +25,7 @@
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/PlayerCharacter.h"
+#include "state/battle_session.h"
 #include "tests/game_test_support.h"
 
 namespace zx {
@@ -173,7 +174,7 @@ TEST_F(SurvivalTimer, TimeUpStopsEverySoldierAndWinsThroughTheVictoryPose) {
                                      add_soldier({8, 0, 12})};
   for (int i = 0; i < 180 && !walker().grounded; ++i) step();
   ASSERT_TRUE(walker().grounded);
-  ASSERT_FALSE(GameManager::victory);
+  ASSERT_FALSE(battle_session().victory);
 
   // The last frame takes the clock below zero; the display must not follow it.
   timer_->RemainingTime = 0.5f + dt() / 2;
@@ -185,7 +186,7 @@ TEST_F(SurvivalTimer, TimeUpStopsEverySoldierAndWinsThroughTheVictoryPose) {
   for (const std::string& s : shown) EXPECT_NE(s.front(), '-') << s;
   EXPECT_EQ(shown.front(), "00");
   EXPECT_LT(timer_->RemainingTime, 0.f);
-  EXPECT_TRUE(GameManager::victory);
+  EXPECT_TRUE(battle_session().victory);
   for (AI* ai : soldiers) {
     EXPECT_FALSE(ai->IsAllowToAttack);
     EXPECT_FALSE(ai->enabled());

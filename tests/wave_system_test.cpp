@@ -11,7 +11,6 @@
 #include "app/registration.h"
 #include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
-#include "battle/battle_mode.h"
 #include "battle/game_starter.h"
 #include "enemies/AI.h"
 #include "enemies/CharacterDamage.h"
@@ -20,6 +19,8 @@
 #include "platform/core/world.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
+#include "state/battle_mode.h"
+#include "state/battle_session.h"
 #include "tests/game_test_support.h"
 
 namespace {
@@ -87,8 +88,8 @@ class WaveSystem : public ::testing::Test {
     zx::test::reset_game_session();
   }
   void open(int level, int mode = 0, int survival = -1) {
-    GameManager::level_no = level;
-    GameManager::ModeNum = mode;
+    battle_session().level_no = level;
+    battle_session().ModeNum = mode;
     zx::EngineOptions o;
     o.content_dir = dir_ / "content";
     o.profile_path = dir_ / "profile.db";
@@ -144,16 +145,16 @@ TEST_F(WaveSystem, CampaignWavesComeAroundThePlayerAndTheLastEndsInVictory) {
   kill(*soldiers()[0]);
   EXPECT_EQ(waves_->WaveSpawned, 1);
   kill(*soldiers()[1]);
-  EXPECT_EQ(GameManager::soldier_killed, 2);
+  EXPECT_EQ(battle_session().soldier_killed, 2);
   EXPECT_EQ(waves_->WaveSpawned, 2);
   ASSERT_EQ(soldiers().size(), 1u) << "a wave of 5 with one point in the band places one";
   EXPECT_EQ(xs(), std::set<float>{30.f});
   EXPECT_TRUE(soldiers()[0]->get_component<AI>()->IsAllowToAttack) << "later waves attack at once";
-  EXPECT_FALSE(GameManager::victory);
+  EXPECT_FALSE(battle_session().victory);
 
   kill_all();
-  EXPECT_TRUE(GameManager::victory);
-  EXPECT_EQ(GameManager::soldier_killed, 3);
+  EXPECT_TRUE(battle_session().victory);
+  EXPECT_EQ(battle_session().soldier_killed, 3);
 }
 
 TEST_F(WaveSystem, DistanceBandsFallBackAndLevelsClamp) {
@@ -189,12 +190,12 @@ TEST_F(WaveSystem, AnEmptyWaveCountsAsDone) {
   EXPECT_EQ(waves_->WaveSpawned, 2);
   EXPECT_EQ(soldiers().size(), 2u);
   kill_all();
-  EXPECT_TRUE(GameManager::victory);
+  EXPECT_TRUE(battle_session().victory);
 }
 
 TEST_F(WaveSystem, TeamDeathmatchStartsFourHuntsWithHalfReplacesAndWinsAtTheTarget) {
   open(1, /*mode=*/1);
-  GameManager::EnemiesTdm = 3;
+  battle_session().EnemiesTdm = 3;
   waves_->SpawnEnemyNewTdm();
   ASSERT_EQ(soldiers().size(), 4u);
   std::set<float> zs;
@@ -222,6 +223,26 @@ TEST_F(WaveSystem, TeamDeathmatchStartsFourHuntsWithHalfReplacesAndWinsAtTheTarg
   kill(*four[2]);
   EXPECT_EQ(manager->won, 1);
   EXPECT_EQ(soldiers().size(), 6u) << "no replacement for the winning kill";
+}
+
+TEST_F(WaveSystem, TheWinGoesToTheControllerTheSceneWiresElseToTheOpenBattles) {
+  open(1, /*mode=*/1);
+  battle_session().EnemiesTdm = 1;
+  auto* wired = obj("Battle").get_component<RecordingManager>();
+  // A controller woken later is the open battle's, by its class-wide handle.
+  auto* other = world().create_object("Other").add_component<RecordingManager>();
+  ASSERT_EQ(GameManager::instance.get(), other);
+  waves_->SpawnEnemyNewTdm();
+  ASSERT_GE(soldiers().size(), 2u);
+  const auto two = soldiers();
+  kill(*two[0]);
+  EXPECT_EQ(wired->won, 1);
+  EXPECT_EQ(other->won, 0);
+  waves_->GameManagerScript.reset();
+  waves_->InGameGuiScript.reset();
+  kill(*two[1]);
+  EXPECT_EQ(wired->won, 1);
+  EXPECT_EQ(other->won, 1);
 }
 
 TEST_F(WaveSystem, SurvivalRefillsTwoOrThreeOnFreeRoutesAndNeverWins) {
@@ -254,7 +275,7 @@ TEST_F(WaveSystem, SurvivalRefillsTwoOrThreeOnFreeRoutesAndNeverWins) {
     EXPECT_TRUE(placed == 2 || placed == 3) << placed;
     EXPECT_EQ(waves_->TotalEnemiesSpawned, static_cast<int>(placed));
   }
-  EXPECT_FALSE(GameManager::victory);
+  EXPECT_FALSE(battle_session().victory);
 }
 
 TEST_F(WaveSystem, DeathsAfterTheEndSpawnNothing) {

@@ -5,6 +5,7 @@
 
 #include "player/FPSRigidBodyWalker.h"
 #include "player/GrenadeProjectile.h"
+#include "state/battle_session.h"
 #include "tests/weapons_fixture.h"
 
 namespace zx::weapons_test {
@@ -202,7 +203,7 @@ TEST_F(WeaponManager, OnTheRealPlayerTheWeaponInHandIsPublishedAndSetsTheWalkSpe
   step(1.f);
 
   auto expected_speed = [&](const WeaponBehavior& w) {
-    return GameManager::PlayerSpeed * profile().get_float("PlayerSen", 0.5f) *
+    return battle_session().PlayerSpeed * profile().get_float("PlayerSen", 0.5f) *
            (1.f - w.MyWeight / 100.f);
   };
   EXPECT_EQ(core->WeaponBehaviorComponent.get(), weapons_->CurrentWeaponBehaviorComponent.get());

@@ -41,12 +41,8 @@ zx::Animator* FreeMovementMotor::GetAnimator() {
 zx::Component* FreeMovementMotor::GetAI() {
   if (!ai)
     object().visit_tree(true, [this](zx::Object& o) {
-      for (const auto& c : o.components())
-        if (!c->destroyed() && c->component_type().name == kAIName) {
-          ai = c->ref();
-          return false;
-        }
-      return true;
+      if (zx::Component* c = o.get_component(kAIName)) ai = c->ref();
+      return !ai;
     });
   return ai.get();
 }

@@ -47,6 +47,12 @@ Component* Object::get_component(const ComponentType& type) const {
   return nullptr;
 }
 
+Component* Object::get_component(std::string_view type_name) const {
+  for (auto& c : components_)
+    if (c->type().name == type_name && !c->destroyed()) return c.get();
+  return nullptr;
+}
+
 void Object::send_message(std::string_view name, const Arg& arg) {
   if (destroyed()) return;
   // Index loop: a receiver may add components to this object.

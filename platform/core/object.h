@@ -53,6 +53,8 @@ class Object {
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   Component* get_component(const ComponentType& type) const;
+  // By registered type name, for a part a component is built without (see World).
+  Component* get_component(std::string_view type_name) const;
   template <class T>
   T* get_component() const {
     for (auto& c : components_)
@@ -64,6 +66,22 @@ class Object {
     std::vector<T*> out;
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) out.push_back(t);
+    return out;
+  }
+  // Handles to the components of this object that implement `I`, an interface class of
+  // their own beside Component: the first one, and all of them.
+  template <class I>
+  Ref<I> get_interface() const {
+    for (auto& c : components_)
+      if (auto* i = dynamic_cast<I*>(c.get()); i && !c->destroyed()) return Ref<I>(i, c->anchor());
+    return {};
+  }
+  template <class I>
+  std::vector<Ref<I>> get_interfaces() const {
+    std::vector<Ref<I>> out;
+    for (auto& c : components_)
+      if (auto* i = dynamic_cast<I*>(c.get()); i && !c->destroyed())
+        out.emplace_back(i, c->anchor());
     return out;
   }
   // This object and its descendants, depth first.

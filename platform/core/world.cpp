@@ -23,7 +23,13 @@ World::~World() {
     for (auto& c : o->components_) c->anchor_->alive = false;
   objects_.clear();
   scenes_.reset();
+  service_slots_.clear();
   services_.clear();
+}
+
+size_t World::next_service_slot() {
+  static size_t next = 0;
+  return next++;
 }
 
 void World::set_scenes(std::unique_ptr<SceneManager> scenes) { scenes_ = std::move(scenes); }
@@ -270,6 +276,26 @@ std::vector<Component*> World::find_components(const ComponentType& type,
   for (Component* c : components_)
     if (c && &c->type() == &type && visible(*c, include_inactive)) out.push_back(c);
   return out;
+}
+
+std::vector<Component*> World::find_components(std::string_view type_name,
+                                               bool include_inactive) const {
+  std::vector<Component*> out;
+  for (Component* c : components_)
+    if (c && c->type().name == type_name && visible(*c, include_inactive)) out.push_back(c);
+  return out;
+}
+
+int World::send_message_to(std::string_view type_name, std::string_view message, const Arg& arg,
+                           int limit) {
+  int ran = 0;
+  // A copy: a receiver may add components.
+  for (Component* c : find_components(type_name)) {
+    if (ran >= limit) break;
+    if (!c->destroyed() && c->type().find_operation(message) && call_operation(*c, message, arg))
+      ++ran;
+  }
+  return ran;
 }
 
 // ---- Delayed calls ------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +19,8 @@ class SceneManager;
 class ProfileStore;
 
 // An engine service that the world steps with its frames (physics, navigation, animation,
-// audio...). Services are added by the application and found by type.
+// audio...). Services are added by the application and found by type: the first one added
+// that is of the asked type, or derives from it.
 class Service {
  public:
   virtual ~Service() = default;
@@ -58,13 +60,25 @@ class World {
   template <class S, class... A>
   S& add_service(A&&... args) {
     services_.push_back(std::make_unique<S>(std::forward<A>(args)...));
+    // A type asked for before may have an answer now.
+    service_slots_.clear();
     return static_cast<S&>(*services_.back());
   }
+  // Constant time after the first call for a type: components ask every frame, on every hit.
   template <class S>
   S* service() const {
-    for (auto& s : services_)
-      if (auto* t = dynamic_cast<S*>(s.get())) return t;
-    return nullptr;
+    const size_t slot = service_slot<S>();
+    if (slot >= service_slots_.size()) service_slots_.resize(slot + 1);
+    ServiceSlot& found = service_slots_[slot];
+    if (!found.looked_up) {
+      found.looked_up = true;
+      for (auto& s : services_)
+        if (auto* t = dynamic_cast<S*>(s.get())) {
+          found.service = t;
+          break;
+        }
+    }
+    return static_cast<S*>(found.service);
   }
 
   // A development build started with --dev: testing aids are on.
@@ -111,8 +125,23 @@ class World {
       if (auto* t = dynamic_cast<T*>(c); t && visible(*c, include_inactive)) out.push_back(t);
     return out;
   }
+  // The first component that implements `I`, an interface class of its own beside Component.
+  template <class I>
+  Ref<I> find_interface(bool include_inactive = false) const {
+    for (Component* c : components_)
+      if (auto* i = dynamic_cast<I*>(c); i && visible(*c, include_inactive))
+        return Ref<I>(i, c->anchor());
+    return {};
+  }
   std::vector<Component*> find_components(const ComponentType& type,
                                           bool include_inactive = false) const;
+  // Components of parts a component is built without are known only by their registered
+  // type name: these find them, and send them messages by name. The message runs on up to
+  // `limit` of them that have the operation, in creation order; returns how many ran it.
+  std::vector<Component*> find_components(std::string_view type_name,
+                                          bool include_inactive = false) const;
+  int send_message_to(std::string_view type_name, std::string_view message, const Arg& arg = {},
+                      int limit = std::numeric_limits<int>::max());
   const std::vector<Object*>& roots() const { return roots_; }
   size_t object_count() const { return objects_.size(); }
 
@@ -127,6 +156,18 @@ class World {
   void root_removed(Object& o);
 
  private:
+  // The service found for one asked type, by a number each type draws once per process.
+  struct ServiceSlot {
+    bool looked_up = false;
+    void* service = nullptr;  // as the asked type
+  };
+  static size_t next_service_slot();
+  template <class S>
+  static size_t service_slot() {
+    static const size_t slot = next_service_slot();
+    return slot;
+  }
+
   struct Invoke {
     Component* component;
     std::shared_ptr<Anchor> anchor;
@@ -162,6 +203,7 @@ class World {
   std::unique_ptr<SceneManager> scenes_;
   ProfileStore* profile_ = nullptr;
   std::vector<std::unique_ptr<Service>> services_;
+  mutable std::vector<ServiceSlot> service_slots_;
   std::function<double()> clock_;
 
   std::vector<std::unique_ptr<Object>> objects_;  // creation order

@@ -271,6 +271,33 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
   static Json write(const Ref<T>& v) { return v ? Json(v->object().path()) : Json(); }
 };
 
+// A handle to a component through an interface it implements; the object at the path must
+// carry such a component.
+template <class I>
+struct FieldCodec<Ref<I>,
+                  std::enable_if_t<std::is_polymorphic_v<I> && !std::is_base_of_v<Component, I>>> {
+  static std::string kind() { return "component"; }
+  static void read(const Json& j, Ref<I>& v, FieldReader& r) {
+    if (j.is_null()) {
+      v = {};
+    } else if (j.is_string()) {
+      Ref<I>* target = &v;
+      r.resolve(j.get<std::string>(), [target](Object& o) {
+        Ref<I> found = o.get_interface<I>();
+        if (!found) return "object '" + o.path() + "' has no component of the field's type";
+        *target = found;
+        return std::string();
+      });
+    } else {
+      r.error(detail::type_error("an object path", j));
+    }
+  }
+  static Json write(const Ref<I>& v) {
+    const auto* c = dynamic_cast<const Component*>(v.get());
+    return c ? Json(c->object().path()) : Json();
+  }
+};
+
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static std::string kind() { return "enum"; }
