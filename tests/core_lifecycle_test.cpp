@@ -314,3 +314,50 @@ TEST_F(Lifecycle, HandleOutlivesItsTargetAndComparesEmpty) {
 
 }  // namespace
 }  // namespace zx::test
+
+namespace zx::test {
+namespace {
+
+// Overrides one per-frame hook only.
+class LateOnly : public Component {
+  ZX_COMPONENT(LateOnly)
+ public:
+  int lates = 0;
+  void late_update() override { ++lates; }
+};
+void LateOnly::describe(Describe<LateOnly>&) {}
+
+// Inherits every per-frame hook of the recorder.
+class EchoRecorder : public Recorder {
+  ZX_COMPONENT(EchoRecorder)
+};
+void EchoRecorder::describe(Describe<EchoRecorder>&) {}
+
+// The world calls a per-frame hook only on components whose class overrides it, its own or
+// inherited, and forgets them when they are destroyed.
+TEST_F(Lifecycle, OnlyTheHooksAClassOverridesAreCalledEachFrame) {
+  auto counts = [&] {
+    return std::vector<size_t>{world.frame_hook_count(kHookUpdate),
+                               world.frame_hook_count(kHookLateUpdate),
+                               world.frame_hook_count(kHookFixedUpdate)};
+  };
+  const std::vector<size_t> none = counts();
+  Object& o = world.create_object("O");
+  o.add_component<Quiet>();
+  EXPECT_EQ(counts(), none);
+  auto* late = o.add_component<LateOnly>();
+  EXPECT_EQ(counts(), (std::vector<size_t>{none[0], none[1] + 1, none[2]}));
+  o.add_component<EchoRecorder>()->label = "echo";
+  EXPECT_EQ(counts(), (std::vector<size_t>{none[0] + 1, none[1] + 2, none[2] + 1}));
+  journal().clear();
+  world.step(kDt);
+  EXPECT_EQ(late->lates, 1);
+  EXPECT_THAT(journal_with(":update"), ElementsAre("O.echo:update"));
+  EXPECT_THAT(journal_with(":late"), ElementsAre("O.echo:late"));
+  world.destroy(o);
+  world.step(kDt);
+  EXPECT_EQ(counts(), none);
+}
+
+}  // namespace
+}  // namespace zx::test

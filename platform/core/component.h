@@ -17,6 +17,15 @@ class ComponentType;
 class Collider;
 struct Collision;
 
+// The per-frame hooks, as bits: the world calls a component's hook only when its class
+// overrides it, so the many components that only react to events cost nothing per frame.
+enum FrameHook : unsigned {
+  kHookUpdate = 1u << 0,
+  kHookLateUpdate = 1u << 1,
+  kHookFixedUpdate = 1u << 2,
+  kAllFrameHooks = kHookUpdate | kHookLateUpdate | kHookFixedUpdate,
+};
+
 // Base of every behaviour attached to an object. The world calls the hooks; see World for
 // the order in which it does.
 class Component {
@@ -72,6 +81,10 @@ class Component {
   virtual void on_trigger_stay(Collider&) {}
   virtual void on_trigger_exit(Collider&) {}
   virtual void on_collision_enter(const Collision&) {}
+
+  // The FrameHook bits of the hooks this class overrides; asked once, when the component is
+  // added. A class without a description answers all of them.
+  virtual unsigned frame_hooks() const { return kAllFrameHooks; }
 
  private:
   friend class Object;

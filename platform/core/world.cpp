@@ -1,6 +1,7 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/scene/describe.h"
 #include "platform/scene/scene_manager.h"
@@ -75,6 +76,9 @@ void World::activate_loaded(const std::vector<Object*>& objects) {
 
 void World::component_added(Component& c) {
   components_.push_back(&c);
+  const unsigned hooks = c.frame_hooks();
+  for (FrameHook h : {kHookUpdate, kHookLateUpdate, kHookFixedUpdate})
+    if (hooks & h) hooked(h).push_back(&c);
   if (c.object_->active_in_scene_) bring_up(c);
 }
 
@@ -359,10 +363,24 @@ void World::run_starts() {
   pending_start_.clear();
 }
 
-void World::run_hook(void (Component::*hook)()) {
-  const size_t n = components_.size();
+std::vector<Component*>& World::hooked(FrameHook hook) {
+  return const_cast<std::vector<Component*>&>(std::as_const(*this).hooked(hook));
+}
+
+const std::vector<Component*>& World::hooked(FrameHook hook) const {
+  switch (hook) {
+    case kHookLateUpdate: return late_update_hooked_;
+    case kHookFixedUpdate: return fixed_update_hooked_;
+    default: return update_hooked_;
+  }
+}
+
+// Components added while a hook runs wait for the next frame's call, as before.
+void World::run_hook(FrameHook which, void (Component::*hook)()) {
+  const std::vector<Component*>& list = hooked(which);
+  const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = list[i];
     if (c && c->live_ && c->started_ && !c->destroyed()) (c->*hook)();
   }
 }
@@ -389,6 +407,8 @@ void World::free_dead() {
   has_dead_ = false;
   std::erase_if(pending_start_, [](Component* c) { return c->destroyed(); });
   std::erase_if(components_, [](Component* c) { return c->destroyed(); });
+  for (FrameHook h : {kHookUpdate, kHookLateUpdate, kHookFixedUpdate})
+    std::erase_if(hooked(h), [](Component* c) { return c->destroyed(); });
   for (auto& o : objects_) {
     if (o->destroyed()) continue;
     std::erase_if(o->components_, [](const auto& c) { return c->destroyed(); });
@@ -407,18 +427,18 @@ void World::step(float unscaled_dt) {
   for (int steps = 0; fixed_accumulator_ + 1e-6f >= fixed && steps < kMaxFixedStepsPerFrame;
        ++steps) {
     time_.set_inside_fixed_step(true);
-    run_hook(&Component::fixed_update);
+    run_hook(kHookFixedUpdate, &Component::fixed_update);
     for (auto& s : services_) s->fixed_step(fixed);
     time_.set_inside_fixed_step(false);
     fixed_accumulator_ -= fixed;
   }
   if (fixed_accumulator_ > fixed) fixed_accumulator_ = 0.f;  // fell behind: drop the rest
 
-  run_hook(&Component::update);
+  run_hook(kHookUpdate, &Component::update);
   for (auto& s : services_) s->update(time_.delta_time());
   run_invokes();
   scheduler_.run_frame();
-  run_hook(&Component::late_update);
+  run_hook(kHookLateUpdate, &Component::late_update);
   for (auto& s : services_) s->late_update(time_.delta_time());
 
   run_delayed_destroys();

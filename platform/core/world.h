@@ -144,6 +144,8 @@ class World {
                       int limit = std::numeric_limits<int>::max());
   const std::vector<Object*>& roots() const { return roots_; }
   size_t object_count() const { return objects_.size(); }
+  // How many components the world calls for one per-frame hook (those whose class overrides it).
+  size_t frame_hook_count(FrameHook hook) const { return hooked(hook).size(); }
 
   // Engine side of components and objects.
   void component_added(Component& c);
@@ -191,7 +193,9 @@ class World {
   void destroy_now(Object& o);
   void destroy_now(Component& c);
   void run_starts();
-  void run_hook(void (Component::*hook)());
+  void run_hook(FrameHook which, void (Component::*hook)());
+  std::vector<Component*>& hooked(FrameHook hook);
+  const std::vector<Component*>& hooked(FrameHook hook) const;
   void run_invokes();
   void run_delayed_destroys();
   void free_dead();
@@ -209,6 +213,8 @@ class World {
   std::vector<std::unique_ptr<Object>> objects_;  // creation order
   std::vector<Object*> roots_;
   std::vector<Component*> components_;  // creation order; nulls are compacted at frame end
+  // Per hook, in creation order, the components whose class overrides it.
+  std::vector<Component*> update_hooked_, late_update_hooked_, fixed_update_hooked_;
   std::vector<Component*> pending_start_;
   std::vector<Invoke> invokes_;
   std::vector<DelayedDestroy> delayed_destroys_;

@@ -507,6 +507,12 @@ Registry& registry();
  public:                                                                                    \
   static const ::zx::ComponentType& static_type() { return ::zx::type_of<Class>(Name); }   \
   const ::zx::ComponentType& component_type() const override { return static_type(); }    \
+  unsigned frame_hooks() const override {                                                   \
+    using Base = void (::zx::Component::*)();                                               \
+    return (std::is_same_v<decltype(&Class::update), Base> ? 0u : ::zx::kHookUpdate) |      \
+           (std::is_same_v<decltype(&Class::late_update), Base> ? 0u : ::zx::kHookLateUpdate) | \
+           (std::is_same_v<decltype(&Class::fixed_update), Base> ? 0u : ::zx::kHookFixedUpdate); \
+  }                                                                                         \
   static void describe(::zx::Describe<Class>& d);                                           \
                                                                                             \
  private:
