@@ -369,9 +369,12 @@ std::vector<Component*>& World::hooked(FrameHook hook) {
 
 const std::vector<Component*>& World::hooked(FrameHook hook) const {
   switch (hook) {
-    case kHookLateUpdate: return late_update_hooked_;
-    case kHookFixedUpdate: return fixed_update_hooked_;
-    default: return update_hooked_;
+    case kHookLateUpdate:
+      return late_update_hooked_;
+    case kHookFixedUpdate:
+      return fixed_update_hooked_;
+    default:
+      return update_hooked_;
   }
 }
 
