@@ -1,5 +1,7 @@
 #include "app/engine.h"
 
+#include <cstdlib>
+
 #include "platform/anim/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/core/world.h"
@@ -22,12 +24,26 @@ std::filesystem::path default_content_dir() {
   return ZORVEX_INSTALL_CONTENT;
 }
 
+std::filesystem::path default_nav_cache_dir() {
+  const char* cache_home = std::getenv("XDG_CACHE_HOME");
+  // The XDG rules say a relative value is to be ignored.
+  if (cache_home && std::filesystem::path(cache_home).is_absolute())
+    return std::filesystem::path(cache_home) / "zorvex" / "navmesh";
+  const char* home = std::getenv("HOME");
+  if (home && std::filesystem::path(home).is_absolute())
+    return std::filesystem::path(home) / ".cache" / "zorvex" / "navmesh";
+  return {};
+}
+
 void install_services(World& world, const EngineOptions& options) {
   // Input first: the UI events read its touches, the on-screen controls feed it.
   world.add_service<Input>(world);
   world.add_service<UiEvents>(world);
   world.add_service<Physics>(world, options.content_dir);
-  world.add_service<NavService>(world);
+  NavService& nav = world.add_service<NavService>(world);
+  if (options.nav_cache)
+    nav.set_cache_dir(options.nav_cache_dir.empty() ? default_nav_cache_dir()
+                                                    : options.nav_cache_dir);
   world.add_service<Animation>(world, options.content_dir);
   world.add_service<Audio>(world, options.content_dir,
                            options.audio_backend ? options.audio_backend(world) : nullptr);

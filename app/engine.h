@@ -15,6 +15,10 @@ class AudioBackend;
 struct EngineOptions {
   std::filesystem::path content_dir;   // empty: default_content_dir()
   std::filesystem::path profile_path;  // empty: ProfileStore::default_path()
+  // Where built navigation meshes are kept across runs; empty: default_nav_cache_dir().
+  // With nav_cache off they are kept in memory only.
+  std::filesystem::path nav_cache_dir;
+  bool nav_cache = true;
   uint64_t seed = 1;
   float dt = 1 / 60.f;
   bool dev = false;
@@ -27,6 +31,10 @@ struct EngineOptions {
 // The source tree's content/ while it exists (running from a build tree), else the
 // installed data folder.
 std::filesystem::path default_content_dir();
+
+// The user's cache folder for navigation meshes: $XDG_CACHE_HOME/zorvex/navmesh, else
+// ~/.cache/zorvex/navmesh; empty when neither is known.
+std::filesystem::path default_nav_cache_dir();
 
 // Adds every engine service to a fresh world, in the order they step.
 void install_services(World& world, const EngineOptions& options);

@@ -37,6 +37,9 @@ constexpr const char* kUsage =
     "  --size WxH         window or picture size in pixels (default 1280x720)\n"
     "  --profile FILE     the profile store (default: the user's data folder)\n"
     "  --content DIR      the content folder (default: the built-in one)\n"
+    "  --nav-cache DIR    where built navigation meshes are kept (default: the user's\n"
+    "                     cache folder)\n"
+    "  --no-nav-cache     keep no navigation meshes on disk\n"
     "  --seed N           seed of the random generator (default 1)\n"
     "  --dt SECONDS       fixed frame time, above 0 and at most 1 (default 1/60)\n"
     "  --scene NAME       start scene (default: startup if there is one, else demo)\n"
@@ -124,6 +127,12 @@ std::string parse(int argc, char** argv, CommandLine& cl) {
     } else if (arg == "--profile") {
       if ((error = value(v)).empty()) cl.engine.profile_path = v;
       if (error.empty() && v.empty()) error = "--profile needs a file";
+    } else if (arg == "--nav-cache") {
+      if ((error = value(v)).empty()) cl.engine.nav_cache_dir = v;
+      if (error.empty() && v.empty()) error = "--nav-cache needs a folder";
+    } else if (arg == "--no-nav-cache") {
+      bool off = false;
+      if ((error = flag(off)).empty()) cl.engine.nav_cache = false;
     } else if (arg == "--content") {
       if ((error = value(v)).empty()) cl.engine.content_dir = v;
       if (error.empty() && v.empty()) error = "--content needs a folder";

@@ -1,7 +1,18 @@
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "app/engine.h"
+#include "app/registration.h"
+#include "battle/GameManager.h"
+#include "battle/InGameGUI.h"
+#include "battle/PlayerTimer.h"
+#include "enemies/EnemyWaveSystem.h"
 #include "platform/core/world.h"
 #include "platform/nav/nav_geometry.h"
 #include "platform/nav/nav_mesh_agent.h"
@@ -11,6 +22,9 @@
 #include "platform/physics/physics_registration.h"
 #include "platform/render/render_registration.h"
 #include "platform/scene/scene_manager.h"
+#include "player/FPSPlayer.h"
+#include "state/GameManager1.h"
+#include "state/game_data.h"
 
 namespace zx {
 namespace {
@@ -95,6 +109,67 @@ void BM_NavArenaFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NavArenaFrame)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void reset_game_statics() {
+  GameManager::reset_session();
+  GameManager1::reset_session();
+  InGameGUI::reset_session();
+  PlayerTimer::reset_session();
+  EnemyWaveSystem::instance.reset();
+  FPSPlayer::instance.reset();
+  game_data::mInstance.reset();
+}
+
+// Loading the battle scene with its navigation mesh built afresh (an empty cache folder, as on
+// a first run) and then read back from the folder, in new engines each time. The iteration
+// time is the warm load; the counters give both and their ratio.
+void BM_BattleSceneLoad(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  using Clock = std::chrono::steady_clock;
+  register_all_components();
+  std::string pattern = (fs::temp_directory_path() / "nav_bench_XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const fs::path dir = pattern;
+  auto load = [&](bool& ok, int& builds) {
+    reset_game_statics();
+    EngineOptions o;
+    o.profile_path = dir / "profile.db";
+    o.nav_cache_dir = dir / "navmesh";
+    auto engine = std::make_unique<Engine>(o);
+    const auto t0 = Clock::now();
+    ok = engine->scenes().load_now("1") && engine->world().service<NavService>()->has_mesh();
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    builds = engine->world().service<NavService>()->build_count();
+    engine.reset();
+    reset_game_statics();
+    return seconds;
+  };
+  double cold = 0.0, warm = 0.0;
+  for (auto _ : state) {
+    std::error_code ec;
+    fs::remove_all(dir / "navmesh", ec);
+    bool cold_ok = false, warm_ok = false;
+    int cold_builds = 0, warm_builds = 0;
+    cold += load(cold_ok, cold_builds);
+    const double w = load(warm_ok, warm_builds);
+    warm += w;
+    if (!cold_ok || !warm_ok || cold_builds != 1 || warm_builds != 0) {
+      state.SkipWithError("the battle scene did not load its mesh as expected");
+      break;
+    }
+    state.SetIterationTime(w);
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["cold_ms"] = benchmark::Counter(cold / n * 1e3);
+  state.counters["warm_ms"] = benchmark::Counter(warm / n * 1e3);
+  state.counters["cold_per_warm"] = benchmark::Counter(warm > 0.0 ? cold / warm : 0.0);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_BattleSceneLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace zx

@@ -1,7 +1,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,116 @@ TEST_F(NavCache, FolderCarriesMeshesAcrossRunsAndDamagedFilesAreRebuilt) {
   ASSERT_TRUE(nav.build("yard", geo_.vertices, geo_.indices));
   EXPECT_EQ(nav.build_count(), 1);
   EXPECT_FLOAT_EQ(nav.calculate_path({0, 0, -5}, {0, 0, 5}).length(), built_length);
+}
+
+// Every way a file in the folder can be wrong: each is rebuilt, never trusted, and the file
+// is replaced by one the next run can use.
+TEST_F(NavCache, BadFilesAreRebuiltAndReplaced) {
+  const auto file = dir_ / NavMeshCache{}
+                               .file_for(NavMeshCache::key("yard", geo_.vertices, geo_.indices, {}))
+                               .filename();
+  auto run = [&](int expected_builds) {
+    World world;
+    NavService& nav = world.add_service<NavService>(world);
+    nav.set_cache_dir(dir_);
+    EXPECT_TRUE(nav.build("yard", geo_.vertices, geo_.indices));
+    EXPECT_EQ(nav.build_count(), expected_builds);
+    EXPECT_EQ(nav.cache_hits(), 1 - expected_builds);
+    const NavPath p = nav.calculate_path({0, 0, -5}, {0, 0, 5});
+    EXPECT_EQ(p.status, NavPathStatus::Complete);
+    return p;
+  };
+  const NavPath reference = run(1);
+  std::string good;
+  {
+    std::ifstream in(file, std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(good.size(), 200u);
+
+  // Another mesh of the same scene: right header and checksum, other input.
+  NavGeometry moved = geo_;
+  moved.vertices[0].x -= 1.f;
+  std::string stale;
+  {
+    World world;
+    NavService& nav = world.add_service<NavService>(world);
+    nav.set_cache_dir(dir_);
+    ASSERT_TRUE(nav.build("yard", moved.vertices, moved.indices));
+    EXPECT_EQ(nav.build_count(), 1);
+    std::ifstream in(file, std::ios::binary);
+    stale.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // Data our checks pass that Detour refuses: a valid file around bytes that are no mesh.
+  std::string refused;
+  {
+    NavMeshCache writer;
+    writer.set_dir(dir_);
+    std::string error;
+    writer.store(NavMeshCache::key("yard", geo_.vertices, geo_.indices, {}),
+                 NavMeshData(good.size() - 40, 0x41), &error);
+    ASSERT_EQ(error, "");
+    std::ifstream in(file, std::ios::binary);
+    refused.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string other_version = good;
+  other_version[8] ^= 0x7f;  // the version field follows the magic
+  std::string flipped = good;
+  flipped[good.size() / 2] ^= 0x01;
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"header only", good.substr(0, 40)},
+      {"truncated", good.substr(0, good.size() - 1)},
+      {"trailing bytes", good + "x"},
+      {"one bit flipped", flipped},
+      {"other version", other_version},
+      {"other magic", "ZXNAVC01" + good.substr(8)},
+      {"stale", stale},
+      {"refused by Detour", refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+    const NavPath rebuilt = run(1);
+    EXPECT_EQ(rebuilt.corners, reference.corners);
+    // Replaced: the next run loads it.
+    const NavPath loaded = run(0);
+    EXPECT_EQ(loaded.corners, reference.corners);
+  }
+  // Nothing but the one file per scene is left behind.
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_)) ++files;
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(NavCache, UnwritableFolderStillBuildsAndSaysSoOnce) {
+  // A folder inside a plain file cannot be made, whoever runs the test.
+  std::ofstream(dir_ / "plain") << "x";
+  World world;
+  NavService& nav = world.add_service<NavService>(world);
+  nav.set_cache_dir(dir_ / "plain" / "navmesh");
+  ASSERT_TRUE(nav.build("yard", geo_.vertices, geo_.indices));
+  NavGeometry moved = geo_;
+  moved.vertices[0].x -= 1.f;
+  ASSERT_TRUE(nav.build("yard", moved.vertices, moved.indices));
+  ASSERT_TRUE(nav.build("other", geo_.vertices, geo_.indices));
+  EXPECT_EQ(nav.build_count(), 3);
+  EXPECT_TRUE(nav.has_mesh());
+  int warnings = 0;
+  for (const Log::Line& l : world.log().lines())
+    if (l.text.starts_with("navigation: meshes are not kept on disk: ")) {
+      EXPECT_EQ(l.level, LogLevel::Warning);
+      ++warnings;
+    }
+  EXPECT_EQ(warnings, 1);
+  // The meshes are still kept for this run.
+  ASSERT_TRUE(nav.build("yard", geo_.vertices, geo_.indices));
+  EXPECT_EQ(nav.build_count(), 3);
 }
 
 TEST(NavServiceBuild, FailedBuildIsLoggedAndLeavesNoMesh) {

@@ -1,5 +1,7 @@
 #include "platform/nav/nav_cache.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +11,7 @@ namespace zx {
 
 namespace {
 
-constexpr char kMagic[8] = {'Z', 'X', 'N', 'A', 'V', 'C', '0', '1'};
+constexpr char kMagic[8] = {'Z', 'X', 'N', 'A', 'V', 'M', 'S', 'H'};
 // A single-tile mesh of any arena we ship is far below this; anything larger is not ours.
 constexpr std::uint64_t kMaxFileData = 256ull << 20;
 
@@ -34,6 +36,8 @@ std::uint64_t checksum(const NavMeshData& data) {
 
 struct FileHeader {
   char magic[8];
+  std::uint32_t version;
+  std::uint32_t header_size;  // guards against a layout that changed without a version bump
   std::uint64_t hash;
   std::uint64_t size;
   std::uint64_t checksum;
@@ -44,6 +48,11 @@ struct FileHeader {
 NavMeshCache::Key NavMeshCache::key(std::string_view scene, std::span<const glm::vec3> vertices,
                                     std::span<const int> indices, const NavSettings& s) {
   Fnv f;
+  f.value(kFormatVersion);
+  // The scene goes in too: two scenes whose names map to the same file name then only
+  // rebuild each other's meshes instead of sharing one.
+  f.value(scene.size());
+  f.bytes(scene.data(), scene.size());
   f.value(vertices.size());
   f.bytes(vertices.data(), vertices.size_bytes());
   f.value(indices.size());
@@ -60,9 +69,8 @@ std::filesystem::path NavMeshCache::file_for(const Key& key) const {
   std::string name;
   for (char c : key.scene)
     name += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(key.hash));
-  return dir_ / (name + "-" + hex + ".navmesh");
+  if (name.empty()) name = "_";
+  return dir_ / (name + ".navmesh");
 }
 
 std::shared_ptr<const NavMeshData> NavMeshCache::find(const Key& key) {
@@ -73,10 +81,14 @@ std::shared_ptr<const NavMeshData> NavMeshCache::find(const Key& key) {
   return data;
 }
 
-std::shared_ptr<const NavMeshData> NavMeshCache::store(const Key& key, NavMeshData data) {
+std::shared_ptr<const NavMeshData> NavMeshCache::store(const Key& key, NavMeshData data,
+                                                       std::string* write_error) {
   auto shared = std::make_shared<const NavMeshData>(std::move(data));
   memory_[key] = shared;
-  if (!dir_.empty()) write_file(key, *shared);
+  if (!dir_.empty()) {
+    std::string error = write_file(key, *shared);
+    if (write_error) *write_error = std::move(error);
+  }
   return shared;
 }
 
@@ -85,8 +97,8 @@ std::shared_ptr<const NavMeshData> NavMeshCache::read_file(const Key& key) const
   if (!in) return nullptr;
   FileHeader h{};
   if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return nullptr;
-  if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.hash != key.hash || h.size == 0 ||
-      h.size > kMaxFileData)
+  if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.version != kFormatVersion ||
+      h.header_size != sizeof h || h.hash != key.hash || h.size == 0 || h.size > kMaxFileData)
     return nullptr;
   NavMeshData data(h.size);
   if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(h.size)))
@@ -95,32 +107,41 @@ std::shared_ptr<const NavMeshData> NavMeshCache::read_file(const Key& key) const
   return std::make_shared<const NavMeshData>(std::move(data));
 }
 
-void NavMeshCache::write_file(const Key& key, const NavMeshData& data) const {
+std::string NavMeshCache::write_file(const Key& key, const NavMeshData& data) const {
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
+  if (ec) return "cannot create " + dir_.string() + ": " + ec.message();
   const auto file = file_for(key);
-  // Written aside and renamed, so a run killed mid-write never leaves half a mesh behind.
+  // Written aside and renamed, so a run killed mid-write never leaves half a mesh behind; the
+  // process id keeps two runs sharing the folder off each other's temporary file.
   auto tmp = file;
-  tmp += ".tmp";
+  tmp += "." + std::to_string(::getpid()) + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return;
+    if (!out) return "cannot write " + tmp.string();
     FileHeader h{};
     std::memcpy(h.magic, kMagic, sizeof kMagic);
+    h.version = kFormatVersion;
+    h.header_size = sizeof h;
     h.hash = key.hash;
     h.size = data.size();
     h.checksum = checksum(data);
     out.write(reinterpret_cast<const char*>(&h), sizeof h);
     out.write(reinterpret_cast<const char*>(data.data()),
               static_cast<std::streamsize>(data.size()));
+    out.close();
     if (!out) {
-      out.close();
       std::filesystem::remove(tmp, ec);
-      return;
+      return "cannot write " + tmp.string();
     }
   }
   std::filesystem::rename(tmp, file, ec);
-  if (ec) std::filesystem::remove(tmp, ec);
+  if (ec) {
+    const std::string error = "cannot replace " + file.string() + ": " + ec.message();
+    std::filesystem::remove(tmp, ec);
+    return error;
+  }
+  return {};
 }
 
 }  // namespace zx

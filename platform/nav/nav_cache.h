@@ -18,9 +18,14 @@ namespace zx {
 using NavMeshData = std::vector<std::uint8_t>;
 
 // Built meshes by scene and input, so a scene loaded again skips the build. Kept in memory
-// and, when given a folder, on disk across runs.
+// and, when given a folder, on disk across runs: one file per scene, replaced whenever the
+// scene's geometry or the build settings change.
 class NavMeshCache {
  public:
+  // Bumped whenever the file layout or the way meshes are built changes, so files written
+  // by an older build are rebuilt rather than trusted.
+  static constexpr std::uint32_t kFormatVersion = 2;
+
   // Identifies one build: the same scene, triangles and settings give the same key.
   struct Key {
     std::string scene;
@@ -35,11 +40,15 @@ class NavMeshCache {
   void set_dir(std::filesystem::path dir) { dir_ = std::move(dir); }
   const std::filesystem::path& dir() const { return dir_; }
 
-  // Memory first, then the folder. A damaged or foreign file is ignored.
+  // Memory first, then the folder. A file that is truncated, damaged, of another version or
+  // of other input is ignored (the caller builds and stores over it).
   std::shared_ptr<const NavMeshData> find(const Key& key);
-  // Keeps the data; writes it to the folder too when there is one (a failed write only
-  // costs the next run a build).
-  std::shared_ptr<const NavMeshData> store(const Key& key, NavMeshData data);
+  // Keeps the data; writes it to the folder too when there is one. A failed write only costs
+  // the next run a build; why it failed goes to `write_error` when given.
+  std::shared_ptr<const NavMeshData> store(const Key& key, NavMeshData data,
+                                           std::string* write_error = nullptr);
+  // Drops a mesh that turned out unusable, so the next find() does not return it again.
+  void forget(const Key& key) { memory_.erase(key); }
   void clear_memory() { memory_.clear(); }
   size_t size() const { return memory_.size(); }
 
@@ -47,7 +56,7 @@ class NavMeshCache {
 
  private:
   std::shared_ptr<const NavMeshData> read_file(const Key& key) const;
-  void write_file(const Key& key, const NavMeshData& data) const;
+  std::string write_file(const Key& key, const NavMeshData& data) const;
 
   std::filesystem::path dir_;
   std::map<Key, std::shared_ptr<const NavMeshData>> memory_;

@@ -39,25 +39,33 @@ NavService::~NavService() {
 
 bool NavService::build(std::string_view scene, std::span<const glm::vec3> vertices,
                        std::span<const int> indices) {
-  const NavMeshCache::Key key = NavMeshCache::key(scene, vertices, indices, settings_);
-  std::shared_ptr<const NavMeshData> data = cache_.find(key);
-  if (data) {
-    ++cache_hits_;
-  } else {
-    ++builds_;
-    NavBuildResult built = build_nav_mesh(vertices, indices, settings_);
-    if (!built.ok()) {
-      world_.log().error("navigation: scene '" + std::string(scene) + "': " + built.error);
-      clear();
-      return false;
-    }
-    data = cache_.store(key, std::move(built.data));
-  }
-  return install(std::move(data));
-}
-
-bool NavService::install(std::shared_ptr<const NavMeshData> data) {
   clear();
+  const NavMeshCache::Key key = NavMeshCache::key(scene, vertices, indices, settings_);
+  if (std::shared_ptr<const NavMeshData> cached = cache_.find(key)) {
+    mesh_ = NavMesh::load(*cached);
+    if (mesh_) {
+      ++cache_hits_;
+      make_crowd();
+      return crowd_ != nullptr;
+    }
+    // Our checks passed but Detour refused it: build again and write over it.
+    cache_.forget(key);
+    world_.log().warning("navigation: scene '" + std::string(scene) +
+                         "': the cached mesh was refused; building it again");
+  }
+  ++builds_;
+  NavBuildResult built = build_nav_mesh(vertices, indices, settings_);
+  if (!built.ok()) {
+    world_.log().error("navigation: scene '" + std::string(scene) + "': " + built.error);
+    return false;
+  }
+  std::string write_error;
+  const auto data = cache_.store(key, std::move(built.data), &write_error);
+  // Said once: a folder that cannot be written stays so for the rest of the run.
+  if (!write_error.empty() && !cache_write_warned_) {
+    cache_write_warned_ = true;
+    world_.log().warning("navigation: meshes are not kept on disk: " + write_error);
+  }
   mesh_ = NavMesh::load(*data);
   if (!mesh_) {
     world_.log().error("navigation: the mesh data was refused");

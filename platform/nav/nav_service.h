@@ -67,7 +67,6 @@ class NavService : public Service {
   World& world() const { return world_; }
 
  private:
-  bool install(std::shared_ptr<const NavMeshData> data);
   void make_crowd();
   void free_crowd();
   void compact_agents();
@@ -80,6 +79,7 @@ class NavService : public Service {
   std::vector<Ref<NavMeshAgent>> agents_;  // in the order they were enabled
   int builds_ = 0;
   int cache_hits_ = 0;
+  bool cache_write_warned_ = false;
 };
 
 }  // namespace zx
