@@ -172,11 +172,9 @@ bool FPSRigidBodyWalker::room_for(float height) const {
   if (height <= current) return true;
   auto* physics = world().service<zx::Physics>();
   if (!physics) return true;
-  zx::LayerMask mask = groundMask;
-  mask.bits &= ~((1u << kPlayerLayer) | (1u << kLeanLayer));
   const glm::vec3 top = transform().transform_point(capsule->center) +
                         glm::vec3(0, current * 0.5f - capsule->radius, 0);
-  return !physics->sphere_cast(top, capsule->radius * 0.9f, zx::kUp, height - current, mask,
+  return !physics->sphere_cast(top, capsule->radius * 0.9f, zx::kUp, height - current, world_mask(),
                                zx::QueryTriggers::Ignore);
 }
 
@@ -222,17 +220,32 @@ void FPSRigidBodyWalker::check_ground() {
     grounded = false;
     return;
   }
+  const GroundProbe g = ground_probe();
+  grounded =
+      physics
+          ->sphere_cast(g.origin, g.radius, -zx::kUp, g.distance, g.mask, zx::QueryTriggers::Ignore)
+          .has_value();
+}
+
+// The player's own layers are left out, so that its queries never test its own colliders.
+zx::LayerMask FPSRigidBodyWalker::world_mask() const {
   zx::LayerMask mask = groundMask;
   mask.bits &= ~((1u << kPlayerLayer) | (1u << kLeanLayer));
+  return mask;
+}
+
+FPSRigidBodyWalker::GroundProbe FPSRigidBodyWalker::ground_probe() const {
+  GroundProbe g;
+  g.mask = world_mask();
+  if (!capsule) return g;
   const float r = capsule->radius;
   const glm::vec3 foot =
       transform().transform_point(capsule->center) - glm::vec3(0, capsule->height * 0.5f - r, 0);
   const float lift = 0.05f;
-  grounded =
-      physics
-          ->sphere_cast(foot + glm::vec3(0, lift, 0), r * 0.9f, -zx::kUp,
-                        lift + r * 0.1f + groundCheckDistance, mask, zx::QueryTriggers::Ignore)
-          .has_value();
+  g.origin = foot + glm::vec3(0, lift, 0);
+  g.radius = r * 0.9f;
+  g.distance = lift + r * 0.1f + groundCheckDistance;
+  return g;
 }
 
 void FPSRigidBodyWalker::track_fall() {

@@ -71,10 +71,21 @@ class FPSRigidBodyWalker : public zx::Component {
   float current_speed() const;
   bool changing_stance() const;
 
+  // The sphere the ground check sweeps down from the feet, and the layers it may hit: never
+  // the player's own (the body's and the lean collider's).
+  struct GroundProbe {
+    glm::vec3 origin{0.f};
+    float radius = 0.f;
+    float distance = 0.f;
+    zx::LayerMask mask;
+  };
+  GroundProbe ground_probe() const;
+
  private:
   void read_input();
   void change_stance(bool want_crouch, bool want_prone);
   bool room_for(float height) const;
+  zx::LayerMask world_mask() const;
   void apply_stance();
   void check_ground();
   void track_fall();

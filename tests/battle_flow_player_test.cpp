@@ -1,5 +1,5 @@
 // The player in scene "1" once the start button is pressed: the walking speed of each weapon
-// and the orders given to a companion with the use action.
+// and the orders given to a companion with the use action, and the ground check under it.
 
 #include <glm/glm.hpp>
 
@@ -12,6 +12,8 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/input.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "player/CameraControl.h"
 #include "player/FPSRigidBodyWalker.h"
@@ -214,6 +216,36 @@ TEST_F(BattleFlowPlayer, UseAimedAtACompanionOrdersItToStayThenFollowAndQuickOrd
   const auto spoken = lines_of(*mate);
   ASSERT_FALSE(spoken.empty());
   EXPECT_TRUE(spoken.back() == "joke_1" || spoken.back() == "joke_2") << spoken.back();
+}
+
+// The ground check starts inside the robot's own capsule: its mask keeps every collider of
+// the robot out of the test, and the robot still finds the ground it stands on.
+TEST_F(BattleFlowPlayer, TheGroundCheckNeverTestsTheRobotsOwnColliders) {
+  launch();
+  press_start();
+  step_seconds(1.f);
+  EXPECT_TRUE(walker().grounded);
+  const FPSRigidBodyWalker::GroundProbe g = walker().ground_probe();
+  zx::LayerMask own = zx::LayerMask::nothing();
+  for (zx::Collider* c : player().object().get_components_in_children<zx::Collider>(true)) {
+    EXPECT_FALSE(g.mask.contains(c->object().layer())) << c->object().path();
+    own.bits |= 1u << c->object().layer();
+  }
+  auto& physics = *world().service<zx::Physics>();
+  auto tests_of = [&](zx::LayerMask mask) {
+    const uint64_t before = physics.narrow_phase_tests();
+    const auto hit = physics.sphere_cast(g.origin, g.radius, -zx::kUp, g.distance, mask,
+                                         zx::QueryTriggers::Ignore);
+    EXPECT_TRUE(hit);
+    if (hit) {
+      EXPECT_NE(&hit->collider->object(), &player().object());
+    }
+    return physics.narrow_phase_tests() - before;
+  };
+  // With its own layers let in, the same cast would test the capsule it starts in.
+  zx::LayerMask with_own = g.mask;
+  with_own.bits |= own.bits;
+  EXPECT_LT(tests_of(g.mask), tests_of(with_own));
 }
 
 }  // namespace

@@ -233,6 +233,72 @@ TEST_F(PhysicsQueries, HitsOnABodyNameThePartThatWasHit) {
               ElementsAreArray({"Head", "Bot", "Floor"}));
 }
 
+// A body whose parts sit on two layers: the mask decides which parts are tested at all.
+TEST_F(PhysicsQueries, PartsOfABodyOutsideTheMaskAreNeverTested) {
+  Object& bot = world.create_object("Bot");
+  bot.transform().set_position({0, 0, 5});
+  bot.add_component<Rigidbody>()->is_kinematic = true;
+  bot.add_component<BoxCollider>()->size = {1, 1, 1};
+  // Round the origin, where every query below starts.
+  add<SphereCollider>("Armour", {0, 0, 0}, 6, false, &bot.transform()).radius = 1.f;
+
+  const struct {
+    LayerMask layers;
+    std::string cast_hit;  // "" for none
+    std::vector<std::string> ray_hits, overlaps;
+    uint64_t cast_tests;  // the start overlap and the sweep, one per part
+  } cases[] = {
+      {LayerMask::everything(), "Bot", {"Armour", "Bot"}, {"Armour"}, 4},
+      {LayerMask::of({0}), "Bot", {"Bot"}, {}, 2},
+      {LayerMask::of({6}), "", {"Armour"}, {"Armour"}, 2},
+      {LayerMask::of({3}), "", {}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cast_hit + " " + testing::PrintToString(c.ray_hits));
+    const uint64_t before = physics->narrow_phase_tests();
+    auto hit = physics->sphere_cast({0, 0, 0}, 0.25f, {0, 0, 1}, Physics::kNoLimit, c.layers);
+    EXPECT_EQ(physics->narrow_phase_tests() - before, c.cast_tests);
+    EXPECT_EQ(hit ? hit->collider->object().name() : "", c.cast_hit);
+    if (hit) {
+      EXPECT_NEAR(hit->distance, 4.25f, 0.05f);  // within the box's margin
+    }
+    EXPECT_THAT(names(physics->raycast_all({0, 0, -5}, {0, 0, 1}, Physics::kNoLimit, c.layers)),
+                ElementsAreArray(c.ray_hits));
+    EXPECT_EQ(first({0, 0, -5}, {0, 0, 1}, Physics::kNoLimit, c.layers),
+              c.ray_hits.empty() ? "" : c.ray_hits.front());
+    EXPECT_THAT(names(physics->overlap_sphere({0, 0, 0}, 0.5f, c.layers)),
+                ElementsAreArray(c.overlaps));
+    EXPECT_THAT(
+        names(physics->sphere_cast_all({0, 0, -5}, 0.25f, {0, 0, 1}, Physics::kNoLimit, c.layers)),
+        ElementsAreArray(c.ray_hits));
+  }
+}
+
+// The player's ground check: a sphere from inside its own capsule, down to the floor.
+TEST_F(PhysicsQueries, ACastFromInsideAnExcludedBodyTestsOnlyWhatIsBeyondIt) {
+  add("Floor", {0, -1.5f, 0}).size = {10, 1, 10};
+  Object& walker = world.create_object("Walker");
+  walker.set_layer(11);
+  walker.add_component<Rigidbody>()->is_kinematic = true;
+  walker.add_component<CapsuleCollider>();
+  LayerMask ground = LayerMask::everything();
+  ground.bits &= ~(1u << 11);
+
+  const uint64_t before = physics->narrow_phase_tests();
+  auto hit = physics->sphere_cast({0, 0, 0}, 0.4f, {0, -1, 0}, 2.f, ground);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->object().name(), "Floor");
+  EXPECT_NEAR(hit->distance, 0.6f, 1e-3f);
+  EXPECT_EQ(physics->narrow_phase_tests() - before, 1u);  // the floor, once
+
+  // Letting the capsule in costs a start overlap and a sweep against it, for the same hit.
+  const uint64_t with_self = physics->narrow_phase_tests();
+  hit = physics->sphere_cast({0, 0, 0}, 0.4f, {0, -1, 0}, 2.f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->object().name(), "Floor");
+  EXPECT_EQ(physics->narrow_phase_tests() - with_self, 3u);
+}
+
 TEST_F(PhysicsQueries, MeshCollidersAreHitOnTheirTriangles) {
   MeshCollider& mesh = add<MeshCollider>("Slope", {0, 0, 0});
   // A quad rising from y 0 at z 0 to y 2 at z 4.

@@ -90,6 +90,10 @@ class Physics : public Service {
                                         LayerMask layers = LayerMask::everything(),
                                         QueryTriggers triggers = QueryTriggers::Collide);
 
+  // Shapes the queries have tested past the broadphase, all told: what the layer mask lets
+  // through costs a contact test, what it excludes costs none.
+  uint64_t narrow_phase_tests() const { return narrow_tests_; }
+
   // Stops (or restarts) contacts and overlaps between two enabled colliders, until either is
   // disabled. Colliders sharing a body's compound shape count as that body.
   void ignore_collision(Collider& a, Collider& b, bool ignore = true);
@@ -169,6 +173,7 @@ class Physics : public Service {
   std::vector<PhysicsCallback> deferred_;         // exits for the side of a collider that left
   std::vector<std::shared_ptr<void>> graveyard_;  // shapes kept alive until a rebuild ends
   uint64_t next_id_ = 1;
+  uint64_t narrow_tests_ = 0;
   bool structure_dirty_ = false;
   bool unloading_ = false;
   bool syncing_ = false;

@@ -15,19 +15,62 @@ constexpr float kOverlapSlop = 1e-4f;
 struct Filter {
   LayerMask layers;
   QueryTriggers triggers;
+  uint64_t* tested = nullptr;  // shapes handed to the narrow phase, counted
 
   bool accepts(const ColliderEntry* e) const {
     return e && e->placed && layers.contains(e->layer) &&
            (triggers == QueryTriggers::Collide || !e->trigger);
   }
-  // Own objects are decided here; a body's parts one by one as they are hit.
-  bool accepts(const btBroadphaseProxy* proxy) const {
+  // Decided before any narrow phase, so that nothing the mask excludes costs a contact test
+  // (a sweep starting inside one would run Bullet's penetration solver for nothing). A body
+  // with only some parts in the mask goes to `partial`, whose parts are tested one by one.
+  bool admits(const btBroadphaseProxy* proxy,
+              std::vector<const btCollisionObject*>& partial) const {
     const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (obj->getUserIndex() == kOwnObject)
-      return accepts(static_cast<const ColliderEntry*>(obj->getUserPointer()));
-    return obj->getUserIndex() == kBodyObject;
+    if (obj->getUserIndex() == kOwnObject) {
+      const bool in = accepts(static_cast<const ColliderEntry*>(obj->getUserPointer()));
+      if (in) count(1);
+      return in;
+    }
+    if (obj->getUserIndex() != kBodyObject) return false;
+    const auto* body = static_cast<const BodyEntry*>(obj->getUserPointer());
+    size_t in = 0;
+    for (const ColliderEntry* c : body->children) in += accepts(c);
+    if (in == 0) return false;
+    if (in == body->children.size()) {
+      count(in);
+      return true;
+    }
+    partial.push_back(obj);
+    return false;
+  }
+  void count(size_t n) const {
+    if (tested) *tested += n;
   }
 };
+
+// The admitted parts of partly admitted bodies, each as a stand-alone object that resolves
+// straight to its entry. Parts go in compound order, as Bullet would visit them.
+template <class Test>
+void test_parts(const std::vector<const btCollisionObject*>& bodies, const Filter& filter,
+                Test&& test) {
+  for (const btCollisionObject* obj : bodies) {
+    const btCollisionShape* shape = obj->getCollisionShape();
+    if (!shape || !shape->isCompound()) continue;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    const auto* body = static_cast<const BodyEntry*>(obj->getUserPointer());
+    for (ColliderEntry* c : body->children) {
+      if (!filter.accepts(c) || c->child < 0 || c->child >= compound->getNumChildShapes()) continue;
+      btCollisionObject part;
+      part.setCollisionShape(const_cast<btCollisionShape*>(compound->getChildShape(c->child)));
+      part.setWorldTransform(obj->getWorldTransform() * compound->getChildTransform(c->child));
+      part.setUserIndex(kOwnObject);
+      part.setUserPointer(c);
+      filter.count(1);
+      test(part);
+    }
+  }
+}
 
 int child_of(const btCollisionWorld::LocalShapeInfo* info) {
   return info ? info->m_triangleIndex : -1;
@@ -53,7 +96,9 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   RayCollector(const Physics& p, const Filter& f, bool every, const glm::vec3& dir)
       : physics(p), filter(f), all(every), direction(dir) {}
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.accepts(proxy); }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.admits(proxy, partial);
+  }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override;
 
@@ -62,6 +107,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   bool all;
   glm::vec3 direction;
   std::vector<Candidate> hits;
+  mutable std::vector<const btCollisionObject*> partial;
 };
 
 struct SweepCollector : btCollisionWorld::ConvexResultCallback {
@@ -69,7 +115,9 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
                  const glm::vec3& dir, bool every = false)
       : physics(p), filter(f), excluded(skip), direction(dir), all(every) {}
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.accepts(proxy); }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.admits(proxy, partial);
+  }
 
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override;
 
@@ -80,13 +128,16 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
   bool all;
   std::optional<Candidate> best;
   std::vector<Candidate> hits;  // every collider, nearest contact each (all)
+  mutable std::vector<const btCollisionObject*> partial;
 };
 
 struct OverlapCollector : btCollisionWorld::ContactResultCallback {
   OverlapCollector(const Physics& p, const Filter& f, const btCollisionObject* probe_object)
       : physics(p), filter(f), probe(probe_object) {}
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.accepts(proxy); }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.admits(proxy, partial);
+  }
 
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                            const btCollisionObjectWrapper* w1, int, int i1) override;
@@ -95,6 +146,7 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
   Filter filter;
   const btCollisionObject* probe;
   std::vector<uint64_t> ids;
+  mutable std::vector<const btCollisionObject*> partial;
 };
 
 }  // namespace
@@ -189,6 +241,31 @@ float Physics::query_limit(const glm::vec3& origin, float max_distance) const {
   return glm::length(far) + 1.f;
 }
 
+namespace {
+
+void cast_ray(btCollisionWorld& world, const glm::vec3& from, const glm::vec3& to,
+              RayCollector& collector) {
+  world.rayTest(to_bt(from), to_bt(to), collector);
+  const btTransform a(btQuaternion::getIdentity(), to_bt(from));
+  const btTransform b(btQuaternion::getIdentity(), to_bt(to));
+  test_parts(collector.partial, collector.filter, [&](btCollisionObject& part) {
+    btCollisionWorld::rayTestSingle(a, b, &part, part.getCollisionShape(), part.getWorldTransform(),
+                                    collector);
+  });
+}
+
+void sweep_sphere(btCollisionWorld& world, const btSphereShape& sphere, const btTransform& from,
+                  const btTransform& to, SweepCollector& collector) {
+  world.convexSweepTest(&sphere, from, to, collector);
+  const btScalar allowed = world.getDispatchInfo().m_allowedCcdPenetration;
+  test_parts(collector.partial, collector.filter, [&](btCollisionObject& part) {
+    btCollisionWorld::objectQuerySingle(&sphere, from, to, &part, part.getCollisionShape(),
+                                        part.getWorldTransform(), collector, allowed);
+  });
+}
+
+}  // namespace
+
 Rigidbody* RaycastHit::rigidbody() const {
   return collider ? collider->attached_rigidbody() : nullptr;
 }
@@ -202,8 +279,8 @@ std::vector<RaycastHit> Physics::raycast_all(const glm::vec3& origin, const glm:
   const glm::vec3 dir = direction / len;
   const float limit = query_limit(origin, max_distance);
   const glm::vec3 end = origin + dir * limit;
-  RayCollector collector(*this, Filter{layers, triggers}, true, dir);
-  bt_->world.rayTest(to_bt(origin), to_bt(end), collector);
+  RayCollector collector(*this, Filter{layers, triggers, &narrow_tests_}, true, dir);
+  cast_ray(bt_->world, origin, end, collector);
   std::vector<RaycastHit> out;
   for (const Candidate& c : collector.hits)
     out.push_back(
@@ -222,8 +299,8 @@ std::optional<RaycastHit> Physics::raycast(const glm::vec3& origin, const glm::v
   sync();
   const glm::vec3 dir = direction / len;
   const float limit = query_limit(origin, max_distance);
-  RayCollector collector(*this, Filter{layers, triggers}, false, dir);
-  bt_->world.rayTest(to_bt(origin), to_bt(origin + dir * limit), collector);
+  RayCollector collector(*this, Filter{layers, triggers, &narrow_tests_}, false, dir);
+  cast_ray(bt_->world, origin, origin + dir * limit, collector);
   if (collector.hits.empty()) return std::nullopt;
   const Candidate& c = collector.hits.front();
   return RaycastHit{c.entry->collider, origin + dir * (limit * c.fraction), c.normal,
@@ -242,8 +319,11 @@ std::vector<uint64_t> Physics::overlapping_ids(const glm::vec3& center, float ra
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(center)));
-  OverlapCollector collector(*this, Filter{layers, triggers}, &probe);
+  OverlapCollector collector(*this, Filter{layers, triggers, &narrow_tests_}, &probe);
   bt_->world.contactTest(&probe, collector);
+  test_parts(collector.partial, collector.filter, [&](btCollisionObject& part) {
+    bt_->world.contactPairTest(&probe, &part, collector);
+  });
   std::sort(collector.ids.begin(), collector.ids.end());
   collector.ids.erase(std::unique(collector.ids.begin(), collector.ids.end()), collector.ids.end());
   return collector.ids;
@@ -270,10 +350,10 @@ std::optional<RaycastHit> Physics::sphere_cast(const glm::vec3& origin, float ra
   // Bullet reports colliders the sphere starts in at distance 0; they are passed through.
   const std::vector<uint64_t> inside = overlapping_ids(origin, r, layers, triggers);
   btSphereShape sphere(r);
-  SweepCollector collector(*this, Filter{layers, triggers}, inside, dir);
+  SweepCollector collector(*this, Filter{layers, triggers, &narrow_tests_}, inside, dir);
   const btTransform from(btQuaternion::getIdentity(), to_bt(origin));
   const btTransform to(btQuaternion::getIdentity(), to_bt(origin + dir * limit));
-  bt_->world.convexSweepTest(&sphere, from, to, collector);
+  sweep_sphere(bt_->world, sphere, from, to, collector);
   if (!collector.best) return std::nullopt;
   const Candidate& c = *collector.best;
   return RaycastHit{c.entry->collider, c.point, c.normal, limit * c.fraction};
@@ -290,10 +370,10 @@ std::vector<RaycastHit> Physics::sphere_cast_all(const glm::vec3& origin, float 
   const float limit = query_limit(origin, max_distance);
   const std::vector<uint64_t> inside = overlapping_ids(origin, r, layers, triggers);
   btSphereShape sphere(r);
-  SweepCollector collector(*this, Filter{layers, triggers}, inside, dir, true);
+  SweepCollector collector(*this, Filter{layers, triggers, &narrow_tests_}, inside, dir, true);
   const btTransform from(btQuaternion::getIdentity(), to_bt(origin));
   const btTransform to(btQuaternion::getIdentity(), to_bt(origin + dir * limit));
-  bt_->world.convexSweepTest(&sphere, from, to, collector);
+  sweep_sphere(bt_->world, sphere, from, to, collector);
   std::vector<RaycastHit> out;
   for (const Candidate& c : collector.hits)
     out.push_back({c.entry->collider, c.point, c.normal, limit * c.fraction});
