@@ -7,8 +7,7 @@
 // (it runs this test with ZORVEX_UPDATE_AUTOPLAY_REFERENCE=1, which writes instead of
 // comparing) and say so in the commit.
 //
-// Campaign and survival battles are played to their end; team deathmatch battles are long
-// (about two minutes each), so they are compared after a budget of frames, deep into the fight.
+// Every battle is played to its end, the survival one with its countdown shortened.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -38,11 +37,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Start-up, menu, loading and a battle at 60 frames a second; campaign and survival battles
-// end long before.
+// Simulated minutes a whole run may take before it counts as unfinished: start-up, menu,
+// loading and a battle at 60 frames a second.
 constexpr long long kFrameCap = 60LL * 60 * 8;
-// About 25 s of a team deathmatch after start-up and the menu.
-constexpr long long kTdmFrames = 1800;
 constexpr int kSeeds = 20;
 
 const fs::path kReference = fs::path(ZORVEX_TEST_DIR) / "autoplay_reference.txt";
@@ -163,7 +160,7 @@ class AutoplayReference : public ::testing::TestWithParam<ReferenceRun> {
       if (driver.run(script, "survival") != 0) return "the survival script failed: " + err.str();
     }
     std::ostringstream out;
-    run_autoplay(*engine_, run.mode == AutoplayMode::Tdm ? kTdmFrames : kFrameCap, out);
+    run_autoplay(*engine_, kFrameCap, out);
     return out.str();
   }
 
