@@ -1,6 +1,11 @@
 #include "app/registration.h"
 
 #include "ads/ads_registration.h"
+#include "battle/GameManager.h"
+#include "battle/InGameGUI.h"
+#include "battle/PlayerTimer.h"
+#include "enemies/AzuObjectPool.h"
+#include "enemies/EnemyWaveSystem.h"
 #include "app/demo_components.h"
 #include "battle/battle_registration.h"
 #include "enemies/enemies_registration.h"
@@ -16,7 +21,13 @@
 #include "platform/scene/describe.h"
 #include "platform/scene/object_switch.h"
 #include "platform/ui/ui_registration.h"
+#include "player/CrossHairScale.h"
+#include "player/FPSPlayer.h"
+#include "player/SmoothMouseLook.h"
+#include "player/WeaponEffects.h"
 #include "player/player_registration.h"
+#include "state/GameManager1.h"
+#include "state/game_data.h"
 #include "state/state_registration.h"
 
 namespace zx {
@@ -44,6 +55,20 @@ void register_all_components() {
     for (ContentProblem& p : check_animators(dir))
       if (p.file == label) out.push_back(std::move(p));
   });
+}
+
+void reset_game_session() {
+  GameManager::reset_session();
+  GameManager1::reset_session();
+  InGameGUI::reset_session();
+  PlayerTimer::reset_session();
+  EnemyWaveSystem::instance.reset();
+  FPSPlayer::instance.reset();
+  AzuObjectPool::instance.reset();
+  WeaponEffects::instance.reset();
+  CrossHairScale::instance.reset();
+  game_data::mInstance.reset();
+  SmoothMouseLook::sensitivityAmt = 2.f;
 }
 
 }  // namespace zx

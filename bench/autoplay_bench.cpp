@@ -27,16 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void reset_statics() {
-  GameManager::reset_session();
-  GameManager1::reset_session();
-  InGameGUI::reset_session();
-  PlayerTimer::reset_session();
-  EnemyWaveSystem::instance.reset();
-  FPSPlayer::instance.reset();
-  game_data::mInstance.reset();
-}
-
 void BM_AutoplayedLevelOne(benchmark::State& state) {
   zx::register_all_components();
   std::string pattern = (fs::temp_directory_path() / "autoplay_bench_XXXXXX").string();
@@ -50,7 +40,7 @@ void BM_AutoplayedLevelOne(benchmark::State& state) {
   int runs = 0, won = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    reset_statics();
+    zx::reset_game_session();
     fs::remove(dir / "profile.db");
     zx::EngineOptions o;
     o.profile_path = dir / "profile.db";
@@ -75,7 +65,7 @@ void BM_AutoplayedLevelOne(benchmark::State& state) {
     ++runs;
     if (code == 0 && r.outcome == "won") ++won;
     engine.reset();
-    reset_statics();
+    zx::reset_game_session();
     state.ResumeTiming();
   }
   state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);

@@ -110,16 +110,6 @@ void BM_NavArenaFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_NavArenaFrame)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-void reset_game_statics() {
-  GameManager::reset_session();
-  GameManager1::reset_session();
-  InGameGUI::reset_session();
-  PlayerTimer::reset_session();
-  EnemyWaveSystem::instance.reset();
-  FPSPlayer::instance.reset();
-  game_data::mInstance.reset();
-}
-
 // Loading the battle scene with its navigation mesh built afresh (an empty cache folder, as on
 // a first run) and then read back from the folder, in new engines each time. The iteration
 // time is the warm load; the counters give both and their ratio.
@@ -134,7 +124,7 @@ void BM_BattleSceneLoad(benchmark::State& state) {
   }
   const fs::path dir = pattern;
   auto load = [&](bool& ok, int& builds) {
-    reset_game_statics();
+    zx::reset_game_session();
     EngineOptions o;
     o.profile_path = dir / "profile.db";
     o.nav_cache_dir = dir / "navmesh";
@@ -144,7 +134,7 @@ void BM_BattleSceneLoad(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     builds = engine->world().service<NavService>()->build_count();
     engine.reset();
-    reset_game_statics();
+    zx::reset_game_session();
     return seconds;
   };
   double cold = 0.0, warm = 0.0;

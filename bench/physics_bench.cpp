@@ -89,15 +89,6 @@ BENCHMARK(BM_ArenaSphereCasts)->Unit(benchmark::kMillisecond);
 void BM_BattleGroundCheck(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   constexpr int kChecks = 20000;
-  auto reset_statics = [] {
-    GameManager::reset_session();
-    GameManager1::reset_session();
-    InGameGUI::reset_session();
-    PlayerTimer::reset_session();
-    EnemyWaveSystem::instance.reset();
-    FPSPlayer::instance.reset();
-    game_data::mInstance.reset();
-  };
   zx::register_all_components();
   std::string pattern = (std::filesystem::temp_directory_path() / "ground_bench_XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
@@ -105,7 +96,7 @@ void BM_BattleGroundCheck(benchmark::State& state) {
     return;
   }
   const std::filesystem::path dir = pattern;
-  reset_statics();
+  zx::reset_game_session();
   battle_session().ModeNum = 0;
   battle_session().level_no = 1;
   zx::EngineOptions o;
@@ -213,7 +204,7 @@ void BM_BattleGroundCheck(benchmark::State& state) {
   state.counters["tests_check"] = static_cast<double>(tests_after) / n;
   state.counters["tests_before"] = static_cast<double>(tests_before) / n;
   engine.reset();
-  reset_statics();
+  zx::reset_game_session();
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_BattleGroundCheck)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/registration.h"
 #include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
 #include "battle/PlayerTimer.h"
@@ -51,20 +52,7 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-// The class-wide fields and instance handles back to what a new process starts with; they
-// outlive an Engine, so a test would otherwise see the last one's battle.
-inline void reset_game_session() {
-  GameManager::reset_session();
-  GameManager1::reset_session();
-  InGameGUI::reset_session();
-  PlayerTimer::reset_session();
-  EnemyWaveSystem::instance.reset();
-  FPSPlayer::instance.reset();
-  AzuObjectPool::instance.reset();
-  WeaponEffects::instance.reset();
-  CrossHairScale::instance.reset();
-  game_data::mInstance.reset();
-  SmoothMouseLook::sensitivityAmt = 2.f;
-}
+// Every test starts from a new process's session.
+inline void reset_game_session() { ::zx::reset_game_session(); }
 
 }  // namespace zx::test
