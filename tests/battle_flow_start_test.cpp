@@ -40,8 +40,8 @@ TEST_F(BattleFlowStart, FreshCampaignWaitsBehindTheStartPanelWithRobotOneAndTheF
   // One environment is on, and its points are the starter's.
   const int env = starter().chosen_environment();
   ASSERT_GE(env, 0);
-  ASSERT_EQ(starter().Environments.size(), 2u);
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(starter().Environments[i]->active_self(), i == env) << i;
+  ASSERT_EQ(starter().Environments.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(starter().Environments[i]->active_self(), i == env) << i;
   const Env& record = starter().EnvironmentsSPawningpoints[env];
   EXPECT_EQ(starter().SpawningPoints, record.SpawiningPoints);
   EXPECT_EQ(starter().SpawningPointsEnemyTdm, record.SpawningPointsEnemyTdm);

@@ -245,6 +245,45 @@ TEST_F(Screenshot, BattleShowsTheRobotInTheLowerMiddle) {
   EXPECT_LT(first.difference(third, 0, 0, 360, 90), 0.5) << "the HUD is the same in both views";
 }
 
+// Each environment of the battle has a look of its own (ground, pieces, sky, fog, sun): the
+// field between the HUD's corners differs between any two of them, while the sky at the top
+// stays blue. The seed picks the environment; each script makes sure of which it got.
+TEST_F(Screenshot, EachEnvironmentOfTheBattleLooksDifferent) {
+  struct Case {
+    const char* environment;
+    const char* seed;
+  };
+  const Case cases[] = {{"Env Yard", "7"}, {"Env Depot", "1"}, {"Env Base", "2"}};
+  std::vector<Picture> shots;
+  for (const Case& c : cases) {
+    const std::string text = std::string("expect active \"") + c.environment +
+                             "\"\nframes 2\ntap HUD/StartPanel/Start\nview help off\nframes 30\n";
+    shots.push_back(shot("env.png", {"--scene", "1", "--seed", c.seed, "--script",
+                                     script("env.zxs", text).string()}));
+    ASSERT_EQ(shots.back().width, 1280) << c.environment;
+    const auto sky = shots.back().mean(400, 100, 880, 140);
+    EXPECT_GT(sky[2], sky[0] + 10.0) << c.environment << ": the sky above the field is blue";
+  }
+  for (size_t i = 0; i < shots.size(); ++i)
+    for (size_t j = i + 1; j < shots.size(); ++j)
+      EXPECT_GT(shots[i].difference(shots[j], 360, 90, 800, 620), 15.0)
+          << cases[i].environment << " and " << cases[j].environment << " look alike";
+}
+
+// The quality setting changes how the field is drawn (shadow map, anti-aliasing), never the
+// HUD over it.
+TEST_F(Screenshot, QualityChangesTheFieldAndLeavesTheHud) {
+  const std::string start = "frames 2\ntap HUD/StartPanel/Start\nview help off\nframes 30\n";
+  const Picture low = shot("low.png", {"--scene", "1", "--quality", "low", "--script",
+                                       script("low.zxs", start).string()});
+  const Picture high = shot("high.png", {"--scene", "1", "--quality", "high", "--script",
+                                         script("high.zxs", start).string()});
+  ASSERT_EQ(low.width, high.width);
+  EXPECT_GT(high.difference(low, 360, 90, 800, 620), 2.0);
+  EXPECT_LT(high.difference(low, 0, 0, 360, 90), 0.5) << "the health bar is the same";
+  EXPECT_LT(high.difference(low, 830, 610, 1080, 710), 0.5) << "and so are the item buttons";
+}
+
 TEST_F(Screenshot, TextChangeShowsInsideItsRect) {
   const Picture before = shot("before.png", {});
   const Picture after =
