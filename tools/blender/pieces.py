@@ -1,0 +1,3 @@
+PIECES = {}
+def make(name, out_dir):
+    raise KeyError(name)
