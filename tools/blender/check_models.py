@@ -168,7 +168,7 @@ def pose_sheet(name, out_dir):
             if a is not action:
                 bpy.data.actions.remove(a)
     width = len(POSES) * spacing
-    camera(sc, (2.0, -width * 1.05, 2.4), (0, 0, 0.85), lens=50)
+    camera(sc, (2.5, -width * 1.2, 2.6), (0, 0, 0.8), lens=45)
     sc.frame_set(frame)
     render(sc, os.path.join(out_dir, name + ".png"), 1800, 300)
 
