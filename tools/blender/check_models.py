@@ -24,6 +24,7 @@ from mathutils import Vector  # noqa: E402
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import characters  # noqa: E402
 import kit  # noqa: E402
+import pieces  # noqa: E402
 
 MODELS = os.path.join(kit.ROOT, "content", "models")
 BONES = {b for b, _ in characters.BONES}
@@ -173,19 +174,22 @@ def pose_sheet(name, out_dir):
     render(sc, os.path.join(out_dir, name + ".png"), 1800, 300)
 
 
-def lineup(names, path, spacing, cam_dist, w, h, ground=True, frame_clip="Idle"):
+def lineup(names, path, spacing, w, h, ground=True, frame_clip="Idle"):
     kit.reset()
     sc = stage(ground)
     sc.frame_set(1)
     x = 0.0
     placed = []
+    top = 0.0
     for name in names:
         objs, actions = load(os.path.join(MODELS, name + ".glb"))
         lo, hi = bounds(objs)
         width = hi.x - lo.x
+        top = max(top, hi.z - min(lo.z, 0))
         roots = [o for o in objs if o.parent is None]
         for o in roots:
             o.location.x += x + width / 2 - (lo.x + hi.x) / 2
+            o.location.z -= min(lo.z, 0)  # props are centred on their origin
         rig = next((o for o in objs if o.type == "ARMATURE"), None)
         if rig is not None:
             action = next((a for a in actions if clip_name(a) == frame_clip), None)
@@ -194,7 +198,9 @@ def lineup(names, path, spacing, cam_dist, w, h, ground=True, frame_clip="Idle")
         placed.append(x + width / 2)
         x += width + spacing
     centre = (x - spacing) / 2
-    camera(sc, (centre + cam_dist * 0.25, -cam_dist, cam_dist * 0.3), (centre, 0, 0.9), lens=40)
+    cam_dist = max(x - spacing, top * 2.5) * 1.05
+    camera(sc, (centre + cam_dist * 0.25, -cam_dist, cam_dist * 0.3 + top * 0.3), (centre, 0, top * 0.45),
+           lens=40)
     sc.frame_set(1)
     render(sc, path, w, h)
 
@@ -204,6 +210,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--preview")
     parser.add_argument("--sizes", action="store_true", help="print a Markdown size table")
+    parser.add_argument("--no-characters", action="store_true", help="preview only the rest")
     args = parser.parse_args(argv)
     failed = False
     rows = []
@@ -224,12 +231,16 @@ def main():
     if args.preview:
         os.makedirs(args.preview, exist_ok=True)
         chars = [n for n in characters.CHARACTERS if os.path.exists(os.path.join(MODELS, n + ".glb"))]
-        for name in chars:
-            pose_sheet(name, args.preview)
-        lineup(chars, os.path.join(args.preview, "lineup.png"), 0.6, 9, 1600, 700)
-        others = sorted(r["name"] for r in rows if r["name"] not in characters.CHARACTERS)
-        if others:
-            lineup(others, os.path.join(args.preview, "pieces.png"), 1.0, 30, 1800, 700)
+        if not args.no_characters:
+            for name in chars:
+                pose_sheet(name, args.preview)
+            lineup(chars, os.path.join(args.preview, "lineup.png"), 0.6, 1600, 700)
+        have = {r["name"] for r in rows}
+        for sheet, names, gap in (("pieces", pieces.BATTLEFIELD, 1.0), ("props", pieces.LARGE_PROPS, 1.0),
+                                  ("props_small", pieces.SMALL_PROPS, 0.15)):
+            names = [n for n in names if n in have]
+            if names:
+                lineup(names, os.path.join(args.preview, sheet + ".png"), gap, 1600, 600)
     sys.exit(1 if failed else 0)
 
 
