@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""Lays out the environments of the battle scene (content/scenes/1.json) from the modular
-battlefield pieces (content/templates/piece_*.json): for each environment its ground, the
-perimeter's look, its sun, its sky and fog (an Atmosphere) and its cover, replacing those
-children of the "Env ..." objects and leaving their spawning points alone. Checks that no
-piece stands on a spawning point, a route or a barrel point, and that sniper points stand on
-a tower. Run from the repository: python3 tools/layout_battlefields.py
+"""Writes the modular battlefield pieces (content/templates/piece_*.json: colliders of the
+models' sizes, and their look) and lays out the environments of the battle scene
+(content/scenes/1.json) from them: for each environment its ground, the perimeter's look, its
+sun, its sky and fog (an Atmosphere) and its cover, replacing those children of the "Env ..."
+objects and leaving their spawning points alone. Checks that no piece stands on a spawning
+point, a route or a barrel point, and that sniper points stand on a tower.
+
+    python3 tools/layout_battlefields.py            # pieces drawn as textured primitives
+    python3 tools/layout_battlefields.py --models   # pieces drawn by content/models/*.glb
+
+The colliders are the same either way, so the battles are too.
 """
 
 import copy
@@ -15,38 +20,41 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 SCENE = ROOT / "content" / "scenes" / "1.json"
+TEMPLATES = ROOT / "content" / "templates"
 
-# Footprints (x, z) and heights in metres of each piece at rotation 0; the templates' colliders
-# have these sizes.
+# Footprints (x, z) and heights in metres of each piece at rotation 0, as the models in
+# content/models/ are made (tools/blender/pieces.py); the templates' colliders have these sizes.
 PIECES = {
-    "piece_wall": (4.0, 0.4, 3.0),
-    "piece_barrier": (3.0, 0.6, 1.1),
-    "piece_container": (6.0, 2.4, 2.6),
+    "piece_wall": (4.0, 0.44, 3.0),
+    "piece_barrier": (3.0, 0.6, 1.05),
+    "piece_container": (6.06, 2.44, 2.59),
     "piece_crate": (1.2, 1.2, 1.2),
-    "piece_ramp": (3.0, 5.0, 1.5),
-    "piece_barrel": (0.7, 0.7, 1.0),
-    "piece_tower": (4.0, 4.0, 3.0),
-    "piece_fence": (4.0, 0.1, 1.8),
+    "piece_crate_small": (0.8, 0.8, 0.8),
+    "piece_ramp": (3.0, 4.0, 1.5),
+    "piece_barrel": (0.6, 0.6, 0.9),
+    "piece_tower": (3.0, 3.0, 3.0),  # the deck's height; legs below, rails and roof above
+    "piece_fence": (4.0, 0.08, 2.0),
+    "piece_sandbags": (2.0, 0.6, 0.75),
 }
 CLEARANCE = 1.0  # metres kept free around every point a character stands on
 
 LOOKS = {
     "yard": {
-        "ground": "#7b7a73", "ground_texture": "concrete", "perimeter": "#6d6a63",
+        "ground": "#c4c2bc", "ground_texture": "concrete", "perimeter": "#a8a49c",
         "sun": [42, -35, 0], "sun_color": [1.0, 0.95, 0.86, 1], "sun_intensity": 1.15,
         "air": {"zenith": "#3d6fb0", "horizon": "#b4c4d4", "ground": "#6a6c6e",
                 "sky_ambient": "#94a2b4", "ground_ambient": "#6a655e",
                 "fog_color": "#b4c4d4", "fog_start": 35, "fog_end": 190, "sun_size": 2.2},
     },
     "desert": {
-        "ground": "#c9a46c", "ground_texture": "sand", "perimeter": "#b08a5c",
+        "ground": "#ffffff", "ground_texture": "sand", "perimeter": "#e8cca0",
         "sun": [62, 20, 0], "sun_color": [1.0, 0.93, 0.78, 1], "sun_intensity": 1.35,
         "air": {"zenith": "#2f6cc4", "horizon": "#e6d3ae", "ground": "#b89a70",
                 "sky_ambient": "#a9b8cc", "ground_ambient": "#9a7f5c",
                 "fog_color": "#e2cfa8", "fog_start": 40, "fog_end": 220, "sun_size": 2.8},
     },
     "snow": {
-        "ground": "#e4eaf0", "ground_texture": "snow", "perimeter": "#8f98a2",
+        "ground": "#ffffff", "ground_texture": "snow", "perimeter": "#a8b0ba",
         "sun": [22, 140, 0], "sun_color": [1.0, 0.88, 0.76, 1], "sun_intensity": 0.95,
         "air": {"zenith": "#6d8fb8", "horizon": "#d4dde8", "ground": "#c6ced8",
                 "sky_ambient": "#a6b4c8", "ground_ambient": "#8c96a4",
@@ -54,21 +62,121 @@ LOOKS = {
     },
 }
 
-# Colours of the pieces per environment (containers get one of several).
+# Tints of the pieces' textures per environment, when drawn as primitives (containers and
+# barrels take turns between their two kinds).
 PALETTES = {
-    "yard": {"piece_wall": "#8f8c84", "piece_barrier": "#a3a097", "piece_crate": "#8a6a42",
-             "piece_container": ["#9a4630", "#2f5f8a", "#3f6e43", "#b08a2e"],
-             "piece_tower": "#6f7378", "piece_barrel": "#2f5f8a", "piece_ramp": "#7d7a72",
-             "piece_fence": "#9aa0a6"},
-    "desert": {"piece_wall": "#c2a070", "piece_barrier": "#b89868", "piece_crate": "#9b7a4c",
-               "piece_container": ["#a8734a", "#7d8a6a", "#b59a6a"],
-               "piece_tower": "#a08462", "piece_barrel": "#6e5a3c", "piece_ramp": "#b3956a",
-               "piece_fence": "#8a7a64"},
-    "snow": {"piece_wall": "#9aa3ad", "piece_barrier": "#b5bcc4", "piece_crate": "#6f5a40",
-             "piece_container": ["#7a3a38", "#3d5670", "#59606a"],
-             "piece_tower": "#5c646e", "piece_barrel": "#a33a2a", "piece_ramp": "#c8d0d8",
-             "piece_fence": "#4a525c"},
+    "yard": {"piece_wall": "#d8d4cc", "piece_barrier": "#e6e2d8", "piece_crate": "#ffffff",
+             "piece_crate_small": "#f0e0c8", "piece_container": "#b04a34",
+             "piece_container_blue": "#3a6a9a", "piece_tower": "#c0c0c0",
+             "piece_barrel": "#b02a1a", "piece_barrel_steel": "#7890a0", "piece_ramp": "#d0d0c8",
+             "piece_fence": "#b8bcc0", "piece_sandbags": "#c8b890"},
+    "desert": {"piece_wall": "#f0d8b0", "piece_barrier": "#f0dcb8", "piece_crate": "#f8e8d0",
+               "piece_crate_small": "#f0d8b8", "piece_container": "#c08058",
+               "piece_container_blue": "#7a9aa8", "piece_tower": "#d8c0a0",
+               "piece_barrel": "#a85a30", "piece_barrel_steel": "#a09070",
+               "piece_ramp": "#e0c8a0", "piece_fence": "#c0a888", "piece_sandbags": "#e0c890"},
+    "snow": {"piece_wall": "#c8d0d8", "piece_barrier": "#e0e6ec", "piece_crate": "#d8d0c8",
+             "piece_crate_small": "#d0c8c0", "piece_container": "#8a3a38",
+             "piece_container_blue": "#3d5a78", "piece_tower": "#9aa4ae",
+             "piece_barrel": "#b03a2a", "piece_barrel_steel": "#8898a8", "piece_ramp": "#e8eef4",
+             "piece_fence": "#68727c", "piece_sandbags": "#b0b0a0"},
 }
+
+# Each piece's model, and how it is drawn until its model is: (texture, tiling) of its box.
+MODELS = {"piece_wall": "wall", "piece_barrier": "barrier", "piece_container": "container",
+          "piece_container_blue": "container_blue", "piece_crate": "crate",
+          "piece_crate_small": "crate_small", "piece_ramp": "ramp", "piece_barrel": "barrel",
+          "piece_barrel_steel": "barrel_steel", "piece_tower": "tower", "piece_fence": "fence",
+          "piece_sandbags": "sandbags"}
+SKINS = {"piece_wall": ("concrete", [2, 1.5]), "piece_barrier": ("concrete", [1.5, 0.5]),
+         "piece_container": ("corrugated", [3, 1.3]),
+         "piece_container_blue": ("corrugated", [3, 1.3]), "piece_crate": ("wood", [1, 1]),
+         "piece_crate_small": ("wood", [1, 1]), "piece_ramp": ("metal", [1.5, 2]),
+         "piece_barrel": ("metal", [1.5, 1]), "piece_barrel_steel": ("metal", [1.5, 1]),
+         "piece_tower": ("metal", [1, 1]), "piece_fence": ("metal", [4, 2]),
+         "piece_sandbags": ("camo", [2, 1])}
+# Kinds that share a footprint.
+for twin, of in (("piece_container_blue", "piece_container"),
+                 ("piece_barrel_steel", "piece_barrel")):
+    PIECES[twin] = PIECES[of]
+
+RAMP_ANGLE = math.degrees(math.atan2(1.5, 4.0))
+RAMP_LENGTH = math.hypot(1.5, 4.0)
+
+
+def material(name, colour, texture=None, tiling=None):
+    m = {"name": name, "colors": {"_Color": colour}}
+    if texture:
+        m["texture"] = texture
+        m["texture_scales"] = {"_MainTex": tiling or [1, 1]}
+    return m
+
+
+def part(name, centre, size, collider=True, look=None, rotation=None, mesh="box"):
+    """A child object: a box collider of `size` and, with `look` (a material), its drawing."""
+    o = {"name": name, "position": round3(centre)}
+    if rotation:
+        o["rotation"] = rotation
+    comps = []
+    if collider:
+        comps.append({"type": "BoxCollider", "size": round3(size)})
+    if look:
+        comps.append({"type": "MeshRenderer", "mesh": mesh, "size": round3(size),
+                      "materials": [look]})
+    o["components"] = comps
+    return o
+
+
+def solid_parts(piece):
+    """The collider parts of a piece, centred as the model's solid parts are."""
+    w, d, h = PIECES[piece]
+    if piece == "piece_tower":
+        parts = [part(f"Leg {i + 1}", (x * 1.42, 1.5, z * 1.42), (0.16, 3.0, 0.16))
+                 for i, (x, z) in enumerate([(-1, -1), (1, -1), (-1, 1), (1, 1)])]
+        parts += [part("Deck", (0, 2.94, 0), (3.0, 0.12, 3.0)),
+                  part("Rail Front", (0, 3.45, 1.47), (3.0, 0.9, 0.05)),
+                  part("Rail Left", (-1.47, 3.45, 0), (0.05, 0.9, 3.0)),
+                  part("Rail Right", (1.47, 3.45, 0), (0.05, 0.9, 3.0)),
+                  part("Roof", (0, 5.36, 0), (3.4, 0.12, 3.4))]
+        parts += [part(f"Post {i + 1}", (x * 1.42, 4.15, z * 1.42), (0.1, 2.3, 0.1))
+                  for i, (x, z) in enumerate([(-1, -1), (1, -1), (-1, 1), (1, 1)])]
+        return parts
+    if piece == "piece_ramp":
+        # The deck rises towards +z; its back drops straight down.
+        return [part("Slope", (0, 0.65, 0), (3.0, 0.2, RAMP_LENGTH), rotation=[-RAMP_ANGLE, 0, 0]),
+                part("Back", (0, 0.75, 1.95), (3.0, 1.5, 0.1))]
+    return [part("Body", (0, h / 2, 0), (w, h, d))]
+
+
+def primitive_look(piece, colour):
+    """Textured boxes in the places of the model's parts."""
+    texture, tiling = SKINS[piece]
+    look = material(piece.removeprefix("piece_"), colour, texture, tiling)
+    out = []
+    for p in solid_parts(piece):
+        size = next(c["size"] for c in p["components"] if c["type"] == "BoxCollider")
+        mesh = "cylinder" if piece.startswith("piece_barrel") else "box"
+        if piece == "piece_tower" and p["name"] == "Deck":
+            skin = material("planks", "#c8b8a0", "wood", [2, 2])
+        elif piece == "piece_fence":
+            skin = material("fence", colour[:7] + "b0", texture, tiling)
+        else:
+            skin = look
+        out.append(part(p["name"], p["position"], size, collider=False, look=skin,
+                        rotation=p.get("rotation"), mesh=mesh))
+    return out
+
+
+def template(piece, models):
+    label = piece.removeprefix("piece_").replace("_", " ").capitalize()
+    w, d, h = PIECES[piece]
+    if models:
+        art = {"name": "Art", "components": [
+            {"type": "MeshRenderer", "mesh": f"models/{MODELS[piece]}.glb",
+             "size": round3((w, h if piece != "piece_tower" else 5.42, d))}]}
+    else:
+        art = {"name": "Art", "children": primitive_look(piece, PALETTES["yard"][piece])}
+    return {"name": label, "children": solid_parts(piece) + [art]}
 
 
 def line(piece, start, end, rot):
@@ -88,7 +196,11 @@ def stack(piece, x, z, rot=0, levels=2):
 
 def crates(x, z):
     return [("piece_crate", (x, 0, z), 0), ("piece_crate", (x + 1.25, 0, z), 8),
-            ("piece_crate", (x + 0.6, 1.2, z), 20)]
+            ("piece_crate", (x + 0.6, 1.2, z), 20), ("piece_crate_small", (x + 0.3, 0, z + 1.1), 15)]
+
+
+def sandbags(x, z, rot=0):
+    return [("piece_sandbags", (x, 0, z), rot)]
 
 
 def barrels(x, z):
@@ -109,13 +221,14 @@ YARD = (
     + barrels(-9, -16.5) + barrels(17, 1) + barrels(-24, 8)
     + line("piece_fence", (-36, 37), (-8, 37), 0) + line("piece_fence", (8, 37), (36, 37), 0)
     + line("piece_wall", (-37, -36), (-37, -8), 90)
+    + sandbags(4, 8) + sandbags(-16, 20, 90) + sandbags(20, -16)
 )
 
 # The desert outpost: long sandstone walls down the middle, huts of containers, crates.
 DESERT = (
     line("piece_wall", (-14, -20), (-14, 20), 90) + line("piece_wall", (14, -20), (14, 20), 90)
     + [("piece_tower", (0, 0, 24), 0), ("piece_tower", (0, 0, -24), 0),
-       ("piece_container", (-5.2, 0, 24), 90), ("piece_container", (5.2, 0, -24), 90)]
+       ("piece_container", (-5.2, 0, 25), 90), ("piece_container", (5.2, 0, -25), 90)]
     + crates(-24.6, -14) + crates(23.4, 14) + [("piece_crate", (-1, 0, 0), 0),
                                                ("piece_crate", (0.5, 0, 0.3), 30)]
     + [("piece_tower", (-35, 0, 35), 0), ("piece_tower", (35, 0, -35), 0)]
@@ -123,6 +236,7 @@ DESERT = (
     + line("piece_barrier", (-9, -5), (-9, 1), 90) + line("piece_barrier", (9, -1), (9, 5), 90)
     + [("piece_ramp", (-17.5, 0, 22.5), 0), ("piece_ramp", (17.5, 0, -22.5), 180)]
     + line("piece_fence", (-36, -37), (-20, -37), 0) + line("piece_fence", (20, 37), (36, 37), 0)
+    + sandbags(-20, 4, 90) + sandbags(20, -4, 90) + sandbags(-4, -10) + sandbags(8, 18)
 )
 
 # The snowy base: a walled compound in the middle, towers for its snipers, fences.
@@ -140,6 +254,7 @@ SNOW = (
     + [("piece_ramp", (-8, 0, -9), 90)]
     + line("piece_fence", (-36, -37), (-6, -37), 0) + line("piece_fence", (6, -37), (36, -37), 0)
     + line("piece_fence", (37, -30), (37, -10), 90)
+    + sandbags(-26, 22) + sandbags(26, 22) + sandbags(22, -22, 90)
 )
 
 ENVIRONMENTS = [("Env Yard", "yard", YARD), ("Env Depot", "desert", DESERT),
@@ -197,17 +312,29 @@ def round3(v):
     return [round(c, 3) for c in v]
 
 
-def piece_object(env_name, look, piece, pos, rot, counts):
+def piece_object(env_name, look, piece, pos, rot, counts, models):
+    # Containers and barrels take turns between their two kinds.
+    if piece in ("piece_container", "piece_barrel"):
+        n = sum(counts.get(k, 0) for k in (piece, piece + ("_blue" if "cont" in piece else "_steel")))
+        if n % 2:
+            piece += "_blue" if "cont" in piece else "_steel"
     counts[piece] = counts.get(piece, 0) + 1
-    colour = PALETTES[look][piece]
-    if isinstance(colour, list):
-        colour = colour[(counts[piece] - 1) % len(colour)]
-    label = piece.removeprefix("piece_").capitalize()
+    label = piece.removeprefix("piece_").replace("_", " ").capitalize()
     obj = {"template": piece, "name": f"{label} {counts[piece]}", "position": round3(pos)}
     if rot:
         obj["rotation"] = [0, rot, 0]
-    obj["set"] = {"Art": {"MeshRenderer": {"materials": [
-        {"name": piece.removeprefix("piece_"), "colors": {"_Color": colour}}]}}}
+    if not models:
+        # The environment's tint on every part that carries the piece's own material.
+        colour = PALETTES[look][piece]
+        tinted = primitive_look(piece, colour)
+        default = primitive_look(piece, PALETTES["yard"][piece])
+        sets = {}
+        for mine, base in zip(tinted, default):
+            if mine != base:
+                sets["Art/" + mine["name"]] = {"MeshRenderer": {"materials": [
+                    mine["components"][0]["materials"][0]]}}
+        if sets:
+            obj["set"] = sets
     return obj
 
 
@@ -215,12 +342,13 @@ def look_objects(look):
     l = LOOKS[look]
     ground = {"name": "Ground", "position": [0, -0.5, 0], "components": [
         {"type": "MeshRenderer", "mesh": "box", "size": [80, 1, 80], "materials": [
-            {"name": "ground", "colors": {"_Color": l["ground"]}}]}]}
+            material("ground", l["ground"], l["ground_texture"], [20, 20])]}]}
     perimeter = {"name": "Perimeter", "children": []}
     for name, pos, size in BOUNDARY:
         perimeter["children"].append({"name": name, "position": pos, "components": [
             {"type": "MeshRenderer", "mesh": "box", "size": size, "materials": [
-                {"name": "perimeter", "colors": {"_Color": l["perimeter"]}}]}]})
+                material("perimeter", l["perimeter"], "concrete",
+                         [max(size[0], size[2]) / 4, size[1] / 4])]}]})
     sun = {"name": "Sun", "rotation": l["sun"], "components": [
         {"type": "Light", "color": l["sun_color"], "intensity": l["sun_intensity"]},
         dict({"type": "Atmosphere"}, **l["air"])]}
@@ -232,6 +360,10 @@ BOUNDARY = [("North", [0, 2, 39.5], [80, 4, 1]), ("South", [0, 2, -39.5], [80, 4
 
 
 def main():
+    models = "--models" in sys.argv[1:]
+    for piece in PALETTES["yard"]:
+        (TEMPLATES / f"{piece}.json").write_text(
+            json.dumps(template(piece, models), indent=2) + "\n")
     scene = json.loads(SCENE.read_text())
     objects = scene["objects"]
     by_name = {o.get("name"): o for o in objects}
@@ -259,7 +391,7 @@ def main():
         env = by_name[env_name]
         problems += check(env_name, env, pieces)
         counts = {}
-        cover = {"name": "Cover", "children": [piece_object(env_name, look, *p, counts)
+        cover = {"name": "Cover", "children": [piece_object(env_name, look, *p, counts, models)
                                                for p in pieces]}
         kept = [c for c in env["children"]
                 if c["name"] not in ("Cover", "Ground", "Perimeter", "Sun")]

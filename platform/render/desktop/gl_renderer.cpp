@@ -72,7 +72,7 @@ void main() {
                       : mix(u_horizon, u_ground, min(1.0, -d.y * 4.0));
   // The sun: a hard disc in a soft glow that brightens the sky around it.
   float towards = max(dot(d, u_to_sun), 0.0);
-  c += u_sun_color * (0.35 * pow(towards, 24.0) + 0.25 * pow(towards, 4.0)) * step(0.0, d.y);
+  c += u_sun_color * (0.3 * pow(towards, 64.0) + 0.1 * pow(towards, 8.0)) * step(0.0, d.y);
   if (u_sun_cos < 1.0) c = mix(c, vec3(1.0, 0.98, 0.92), smoothstep(u_sun_cos, mix(u_sun_cos, 1.0, 0.3), towards));
   o_color = vec4(min(c, vec3(1.0)), 1.0);
 }
