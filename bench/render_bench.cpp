@@ -100,4 +100,32 @@ BENCHMARK(BM_BattleFrame)
     ->UseRealTime()
     ->MinTime(3.0);
 
+// The same battle without drawing: the game's share of the main thread's frame.
+void BM_BattleStepOnly(benchmark::State& state) {
+  zx::register_all_components();
+  const fs::path dir = fs::temp_directory_path() / ("step_bench_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  zx::EngineOptions options;
+  options.profile_path = dir / "profile.db";
+  {
+    zx::Engine engine(options);
+    engine.scenes().load_now("1");
+    zx::Driver driver(engine);
+    driver.run_line("frames 2");
+    driver.run_line("call \"Level Starter\" start_the_game");
+    add_soldiers(engine);
+    for (int i = 0; i < 3; ++i) engine.step();
+    double main_thread = 0.0;
+    for (auto _ : state) {
+      const double before = thread_seconds();
+      engine.step();
+      main_thread += thread_seconds() - before;
+    }
+    state.counters["main_thread_ms"] =
+        benchmark::Counter(1000.0 * main_thread / static_cast<double>(state.iterations()));
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_BattleStepOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
 }  // namespace

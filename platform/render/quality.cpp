@@ -13,7 +13,7 @@ RenderQuality RenderQuality::of(QualityLevel level) {
       break;
     case QualityLevel::Medium:
       q.shadow_map_size = 1024;
-      q.samples = 2;
+      q.samples = 4;
       q.draw_distance = 110.f;
       break;
     case QualityLevel::High:

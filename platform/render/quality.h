@@ -13,7 +13,7 @@ enum class QualityLevel { Low, Medium, High };
 struct RenderQuality {
   QualityLevel level = QualityLevel::Medium;
   int shadow_map_size = 1024;   // texels a side; 0: no shadow map
-  int samples = 2;              // anti-aliasing samples per pixel; 0: none
+  int samples = 4;              // anti-aliasing samples per pixel; 0: none
   float draw_distance = 110.f;  // metres; farther objects are not drawn, the fog hides the cut
 
   static RenderQuality of(QualityLevel level);

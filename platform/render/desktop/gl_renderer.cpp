@@ -398,7 +398,7 @@ void GlRenderer::draw(World& world, glm::ivec2 pixels) {
   for (const Camera* camera : cameras) {
     lighting.frame.shadow_texture = 0;
     if (first && quality_.shadow_map_size > 0 &&
-        draw_shadow_map(*render, *camera, lighting.frame)) {
+        draw_shadow_map(world, *render, *camera, lighting.frame)) {
       glBindFramebuffer(GL_FRAMEBUFFER, smooth ? msaa_fbo_ : static_cast<GLuint>(target));
       glViewport(0, 0, pixels.x, pixels.y);
     }
@@ -430,7 +430,8 @@ void GlRenderer::draw(World& world, glm::ivec2 pixels) {
 // The sun's view of the part of the camera's view nearer than the shadow distance, as a
 // sphere so the map's scale stays put while the camera turns, moved in whole texels so
 // shadow edges do not crawl as it moves.
-bool GlRenderer::draw_shadow_map(Render& render, const Camera& camera, LitFrame& frame) {
+bool GlRenderer::draw_shadow_map(World& world, Render& render, const Camera& camera,
+                                 LitFrame& frame) {
   const int size = quality_.shadow_map_size;
   if (!ensure_shadow_map(size)) return false;
   const float near = std::max(camera.near_clip, 0.01f);
@@ -472,19 +473,23 @@ bool GlRenderer::draw_shadow_map(Render& render, const Camera& camera, LitFrame&
   // Both faces: planes and open meshes cast as well as closed ones.
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  depth_.use();
-  depth_.set("u_view_projection", light);
-  for (const MeshRenderer* r : render.renderers()) {
+  // The casters go through the same collection as the view, so every kind of mesh casts.
+  std::vector<MeshRenderer*> casters;
+  for (MeshRenderer* r : render.renderers()) {
     if (!camera.culling_mask.contains(r->object().layer())) continue;
     const auto b = r->world_bounds();
     if (outside(light, b.min, b.max)) continue;
     // See-through surfaces let the sun through.
     if (!r->materials().empty() && r->materials()[0] && r->materials()[0]->color().a < 0.5f)
       continue;
-    glm::vec3 scale;
-    const GlMesh* mesh = mesh_for(*r, scale);
-    depth_.set("u_model", glm::scale(r->transform().local_to_world(), scale));
-    mesh->draw();
+    casters.push_back(r);
+  }
+  collect(casters, camera, world);
+  depth_.use();
+  depth_.set("u_view_projection", light);
+  for (const Item& item : items_) {
+    depth_.set("u_model", item.model);
+    draw_geometry(item);
     ++stats_.shadow_casters;
   }
   const glm::mat4 to_map =
@@ -617,6 +622,10 @@ void GlRenderer::collect(const std::vector<MeshRenderer*>& renderers, const Came
   }
 }
 
+void GlRenderer::draw_geometry(const Item& item) const {
+  item.mesh->draw();
+}
+
 const GlMesh* GlRenderer::capsule(const glm::vec3& size) {
   const glm::ivec3 mm = glm::ivec3(glm::round(glm::abs(size) * 1000.f));
   auto& mesh = capsules_[{mm.x, mm.y, mm.z}];
@@ -647,7 +656,7 @@ void GlRenderer::draw_meshes(const Camera& camera, const Lighting& lighting) {
     surface.texture = t ? t->id : textures_.white();
     apply_lit_surface(lit_, surface);
     lit_.set("u_tiling", t ? m.texture_scale("_MainTex") : glm::vec2(1.f));
-    item.mesh->draw();
+    draw_geometry(item);
     ++stats_.meshes;
   };
   const glm::vec3 eye = frame.eye;

@@ -75,7 +75,7 @@ class GlRenderer {
   bool build(std::string& error);
 
   Lighting gather_lighting(World& world, Render& render, const glm::vec3& eye) const;
-  bool draw_shadow_map(Render& render, const Camera& camera, LitFrame& frame);
+  bool draw_shadow_map(World& world, Render& render, const Camera& camera, LitFrame& frame);
   bool ensure_shadow_map(int size);
   void free_shadow_map();
   bool ensure_targets(glm::ivec2 pixels, int samples);
@@ -85,6 +85,8 @@ class GlRenderer {
   void collect(const std::vector<MeshRenderer*>& renderers, const Camera& camera, World& world);
   void draw_sky(const Camera& camera, const Lighting& lighting);
   void draw_meshes(const Camera& camera, const Lighting& lighting);
+  // The item's triangles with whatever program is bound: the view's and the shadow map's.
+  void draw_geometry(const Item& item) const;
   void draw_contact_shadows(World& world, const Camera& camera);
   void draw_lines_and_particles(Render& render, const Camera& camera);
   const GlMesh* mesh_for(const MeshRenderer& r, glm::vec3& scale);
