@@ -154,6 +154,8 @@ constexpr float kMaxBlobFootprint = 3.f;
 constexpr float kShadowReach = 3.f;
 // The shadow map covers the view out to this distance; beyond, the fog takes over.
 constexpr float kShadowDistance = 45.f;
+// Casters smaller than this (metres, the largest side of their bounds) are left out.
+constexpr float kSmallestCaster = 0.35f;
 // How far behind the covered part of the view (towards the sun) casters still count.
 constexpr float kShadowCasterReach = 40.f;
 
@@ -479,6 +481,10 @@ bool GlRenderer::draw_shadow_map(World& world, Render& render, const Camera& cam
     if (!camera.culling_mask.contains(r->object().layer())) continue;
     const auto b = r->world_bounds();
     if (outside(light, b.min, b.max)) continue;
+    // Details smaller than a few texels of the map cast nothing anyone would see, and each
+    // costs a draw.
+    const glm::vec3 extent = b.max - b.min;
+    if (std::max({extent.x, extent.y, extent.z}) < kSmallestCaster) continue;
     // See-through surfaces let the sun through.
     if (!r->materials().empty() && r->materials()[0] && r->materials()[0]->color().a < 0.5f)
       continue;
