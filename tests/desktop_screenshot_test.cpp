@@ -284,6 +284,50 @@ TEST_F(Screenshot, QualityChangesTheFieldAndLeavesTheHud) {
   EXPECT_LT(high.difference(low, 830, 610, 1080, 710), 0.5) << "and so are the item buttons";
 }
 
+// A flash (a muzzle flash, an explosion) lights what is around it, and only for its fade: the
+// floor under it is brighter on the frame it comes on than without it, and back to the same
+// once it has faded.
+TEST_F(Screenshot, FlashLightsItsSurroundingsBriefly) {
+  const fs::path content = dir_ / "content";
+  fs::create_directories(content / "scenes");
+  for (const char* folder : {"fonts", "input"})
+    fs::copy(fs::path(ZORVEX_SOURCE_CONTENT) / folder, content / folder,
+             fs::copy_options::recursive);
+  auto scene = [&](const std::string& name, bool flash) {
+    std::ofstream(content / "scenes" / (name + ".json")) << R"({"objects": [
+      {"name": "Cam", "tag": "MainCamera", "position": [0, 6, -8], "rotation": [35, 0, 0],
+       "components": [{"type": "Camera"}]},
+      {"name": "Sun", "rotation": [60, 30, 0], "components": [{"type": "Light", "intensity": 0.3},
+        {"type": "Atmosphere", "sky_ambient": "#303030", "ground_ambient": "#202020"}]},
+      {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "MeshRenderer",
+       "size": [20, 1, 20], "materials": [{"colors": {"_Color": "#a0a0a0"}}]}]})" +
+                                                                std::string(flash ? R"(,
+      {"name": "Flash", "position": [0, 1, 0], "components": [{"type": "Light", "kind": 1,
+       "color": [1, 0.8, 0.4, 1], "intensity": 4, "range": 6, "fade": 0.5}]})"
+                                                                                  : "") +
+                                                                "]}";
+  };
+  scene("lit", true);
+  scene("dark", false);
+  const std::vector<std::string> in = {"--content", content.string(), "--scene"};
+  auto args = [&](const std::string& name, std::vector<std::string> more = {}) {
+    std::vector<std::string> a = in;
+    a.push_back(name);
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  };
+  const Picture on = shot("on.png", args("lit"), 1);
+  const Picture dark = shot("dark.png", args("dark"), 1);
+  const Picture faded =
+      shot("faded.png", args("lit", {"--script", script("wait.zxs", "frames 60\n").string()}), 1);
+  ASSERT_EQ(on.width, dark.width);
+  // The floor below the flash, in the middle of the picture.
+  const auto lit = on.mean(560, 300, 720, 420), unlit = dark.mean(560, 300, 720, 420);
+  EXPECT_GT(lit[0], unlit[0] + 30.0) << "the flash lights the floor";
+  EXPECT_GT(lit[0], lit[2] + 10.0) << "in its own warm colour";
+  EXPECT_LT(faded.difference(dark), 0.5) << "and is gone once it has faded";
+}
+
 TEST_F(Screenshot, TextChangeShowsInsideItsRect) {
   const Picture before = shot("before.png", {});
   const Picture after =
