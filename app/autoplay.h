@@ -43,11 +43,15 @@ struct AutoplaySettings {
   // Fight through touches on the on-screen stick, look area and buttons instead of writing
   // the player's input state.
   bool touch = false;
+  // Battles in a row: after each, the bot goes back to the menu through the results page's
+  // buttons (next after a won campaign level, else home) and on to the next battle.
+  int battles = 1;
 };
 
 // Command-line values; each returns an error text, or an empty one.
 std::string parse_autoplay_mode(std::string_view text, AutoplaySettings& out);
 std::string parse_autoplay_level(std::string_view text, AutoplaySettings& out);
+std::string parse_autoplay_battles(std::string_view text, AutoplaySettings& out);
 
 struct AutoplayReport {
   AutoplayMode mode = AutoplayMode::Campaign;
@@ -67,7 +71,7 @@ struct AutoplayReport {
 
 class Autoplay {
  public:
-  enum class Stage { Startup, Menu, Loading, StartPanel, Fight, Results, Done };
+  enum class Stage { Startup, Menu, Loading, StartPanel, Fight, Results, BackToMenu, Done };
 
   Autoplay(World& world, ProfileStore& profile, AutoplaySettings settings);
 
@@ -79,6 +83,8 @@ class Autoplay {
   bool finished() const { return stage_ == Stage::Done; }
   const AutoplaySettings& settings() const { return settings_; }
   AutoplayReport report() const;
+  // One report a battle: those played so far, and the one under way.
+  std::vector<AutoplayReport> reports() const;
   // Lets go of every control (the bot was switched off or the battle is over).
   void release_controls();
 
@@ -96,6 +102,13 @@ class Autoplay {
   void start_panel();
   void fight();
   void results();
+  void back_to_menu();
+  void finish_battle();
+
+  // The menu's way to the battle (app/autoplay_menu.cpp).
+  bool press_battle_button();
+  bool press_level_button(int level);
+  bool turn_level_page();
 
   bool press_button(std::string_view operation, const std::optional<int>& argument = {});
   bool has_button(std::string_view operation) const;
@@ -130,6 +143,9 @@ class Autoplay {
   Stage stage_ = Stage::Startup;
   long long stage_frames_ = 0;
   bool menu_fallback_used_ = false;
+  int level_ = 1;  // the campaign level of the battle under way
+  std::vector<AutoplayReport> done_;
+  bool leaving_results_ = false;  // next or home pressed; the loading panel is on its way
 
   int coins_before_ = 0;
   bool coins_read_ = false;
