@@ -105,8 +105,8 @@ void Autoplay::back_to_menu() {
     return;
   }
   if (stage_frames_ < kResultsSettleFrames || leaving_results_) return;
-  // A rating question may stand over the results.
-  if (press_button("yes_or_no", 0)) return;
+  // A rating question may stand over the results, and a deathmatch's shows its robots first.
+  if (press_button("yes_or_no", 0) || press_button("ContinuePressed")) return;
   const AutoplayReport& last = done_.back();
   if (settings_.mode == AutoplayMode::Campaign && last.outcome == "won" &&
       press_button("next_button_pressed")) {
