@@ -15,10 +15,13 @@
 #include "app/registration.h"
 #include "battle/GameManager.h"
 #include "menus/main_menu_1.h"
+#include "menus/nec_selection.h"
+#include "menus/store_selection.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
+#include "platform/ui/rect_transform.h"
 #include "state/GameManager1.h"
 #include "state/battle_session.h"
 #include "tests/game_test_support.h"
@@ -272,6 +275,43 @@ TEST_F(MainMenu, RateLinkIsOpenedAndRemembered) {
   const auto& opened = engine_->world().service<Device>()->opened_urls();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], "https://rate.zorvex.test/app");
+}
+
+// The store and the coins panel are told the page they were opened from, which is put away;
+// with neither in the scene, their buttons leave the page as it is.
+TEST_F(MainMenu, StoreAndCoinsPanelRememberThePageTheyOpenedFrom) {
+  open_after(0, 0, 1);
+  ASSERT_EQ(run("frames 2\ntap Canvas/MainPage/Store\ntap Canvas/MainPage/BuyCoins\n"
+                "expect active Canvas/MainPage\n"),
+            0)
+      << err_.str();
+  World& w = engine_->world();
+  auto panel = [&](const char* name, const char* tag) -> Object& {
+    Object& o = w.create_object(name, &w.find("Canvas")->transform());
+    o.set_tag(tag);
+    o.add_component<RectTransform>()->size_delta = {200.f, 100.f};
+    o.set_active(false);
+    return o;
+  };
+  Object& store = panel("Store", "store");
+  Object& coins = panel("Coins", "nec");
+  auto* selling = store.add_component<store_selection>();
+  auto* short_of_coins = coins.add_component<nec_selection>();
+  main_menu_1::instance->store_panel = store.ref();
+  main_menu_1::instance->nec_panel = coins.ref();
+
+  ASSERT_EQ(run("tap Canvas/MainPage/Settings\ntap Canvas/SettingsPage/Store\n"
+                "expect inactive Canvas/SettingsPage\nexpect active Canvas/Store\n"),
+            0)
+      << err_.str();
+  EXPECT_EQ(selling->active_panel_no, 1);
+  EXPECT_EQ(selling->prev_panel.get(), w.find("Canvas/SettingsPage", true));
+  selling->back_pressed();
+  ASSERT_EQ(run("expect active Canvas/SettingsPage\ntap Canvas/SettingsPage/BuyCoins\n"
+                "expect inactive Canvas/SettingsPage\nexpect active Canvas/Coins\n"),
+            0)
+      << err_.str();
+  EXPECT_EQ(short_of_coins->prev_panel.get(), w.find("Canvas/SettingsPage", true));
 }
 
 // The page the menu controller reaches through its class-wide handle is gone with the scene.
