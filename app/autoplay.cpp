@@ -292,6 +292,7 @@ void Autoplay::finish_battle() {
   battle_started_at_ = battle_ended_at_ = -1.0;
   menu_fallback_used_ = false;
   leaving_results_ = false;
+  between_done_ = false;
   stage_ = Stage::BackToMenu;
 }
 

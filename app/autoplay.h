@@ -88,6 +88,17 @@ class Autoplay {
   // Lets go of every control (the bot was switched off or the battle is over).
   void release_controls();
 
+  // A step the bot takes in the menu before each battle after the first, once a frame until
+  // it answers true (for instance shopping through the store's pages); the route to the
+  // battle goes on from whatever page it leaves showing.
+  using MenuStep = std::function<bool(Autoplay&)>;
+  void set_between_battles(MenuStep step) { between_battles_ = std::move(step); }
+  // A real tap on the first pressable button bound to the operation (and argument); false
+  // when none shows.
+  bool press_button(std::string_view operation, const std::optional<int>& argument = {});
+  World& world() const { return world_; }
+  ProfileStore& profile() const { return profile_; }
+
  private:
   struct Enemy {
     Ref<Object> object;
@@ -110,7 +121,6 @@ class Autoplay {
   bool press_level_button(int level);
   bool turn_level_page();
 
-  bool press_button(std::string_view operation, const std::optional<int>& argument = {});
   bool has_button(std::string_view operation) const;
   void start_battle_like_the_menu();
   void enter_battle();
@@ -146,6 +156,8 @@ class Autoplay {
   int level_ = 1;  // the campaign level of the battle under way
   std::vector<AutoplayReport> done_;
   bool leaving_results_ = false;  // next or home pressed; the loading panel is on its way
+  MenuStep between_battles_;
+  bool between_done_ = false;
 
   int coins_before_ = 0;
   bool coins_read_ = false;

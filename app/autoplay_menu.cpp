@@ -57,6 +57,10 @@ void Autoplay::menu() {
                                      [&](const char* op) { return has_button(op); });
   if (real_menu && stage_frames_ < kMenuGiveUpFrames) {
     press_button("language_selection_panel", 1);  // first start: the language comes first
+    if (!done_.empty() && between_battles_ && !between_done_) {
+      between_done_ = between_battles_(*this);
+      return;
+    }
     // The weapon and robot pages a level button leads through.
     if (press_button("next_pressed")) return;
     if (!press_battle_button()) press_button("play_btn_presssed");

@@ -202,6 +202,31 @@ TEST_F(Autoplaying, ARunOfBattlesGoesOnThroughTheResultsAndTheLevelPage) {
             "main_menu:LoadingPanel > 1 > 1:results > ");
 }
 
+// A step between battles (the store's shopping) runs in the menu until it says it is done,
+// and the route goes on from the page it leaves: here the hub, after the level page's back.
+TEST_F(Autoplaying, AStepBetweenBattlesRunsInTheMenuAndTheRouteGoesOnFromItsPage) {
+  AutoplaySettings s;
+  s.seed = 2;
+  s.battles = 2;
+  launch(s);
+  int calls = 0;
+  find_autoplay(engine_->world())->set_between_battles([&](Autoplay& bot) {
+    bot.press_button("back_of_level_selection_pressed");
+    return ++calls == 3;
+  });
+  auto& watch = engine_->world().add_service<RouteWatch>(engine_->world());
+  std::string printed;
+  ASSERT_EQ(play(printed), 0) << printed;
+  EXPECT_EQ(calls, 3);
+  std::string route;
+  for (const auto& r : watch.route) route += r + " > ";
+  EXPECT_NE(route.find("1:results > main_menu:LevelSelection > main_menu:MainPage > "
+                       "main_menu:LevelSelection > main_menu:LoadingPanel > 1"),
+            std::string::npos)
+      << route;
+  EXPECT_EQ(find_autoplay(engine_->world())->reports().at(1).level, 2);
+}
+
 // Watches the battle HUD's on-screen controls every frame: how long each was held, and
 // whether any finger but the bot's was on the screen. Optionally deafens the player's input
 // state to the device, so that only what is written into it counts.

@@ -148,6 +148,30 @@ TEST_F(LevelPages, OpenOnThePageOfTheHighestUnlockedLevel) {
   }
 }
 
+// A mission of no levels and a page of no slots divide by nothing: one page of locks, or
+// nothing to turn.
+TEST_F(LevelPages, NoLevelsAndNoSlotsTurnNothing) {
+  open(3);
+  ASSERT_EQ(
+      run("tap Canvas/LevelSelection/Back\nset static mission_sel_locking.levels_in_mission 0\n"
+          "tap Canvas/MainPage/Play\n"),
+      0)
+      << err_.str();
+  EXPECT_EQ(pages_->TotalPanels, 1);
+  EXPECT_EQ(slots(), "- - - - - - - - - -");
+  ASSERT_EQ(run("tap Canvas/LevelSelection/Levels/Next\n"), 0) << err_.str();
+  EXPECT_EQ(pages_->count, 1);
+
+  ASSERT_EQ(
+      run("set field Canvas/LevelSelection/Levels unlocked_levels []\n"
+          "call Canvas/LevelSelection/Levels CurrentPanel\n"
+          "tap Canvas/LevelSelection/Levels/Next\ntap Canvas/LevelSelection/Levels/Previous\n"),
+      0)
+      << err_.str();
+  EXPECT_EQ(pages_->TotalPanels, 0);
+  EXPECT_EQ(pages_->count, 1);
+}
+
 TEST_F(LevelPages, ArrowsTurnAndWrapBetweenTheFirstAndTheLastPage) {
   open(1);
   camera_->messages.clear();
