@@ -55,7 +55,10 @@ void Autoplay::menu() {
 
   const bool real_menu = std::any_of(std::begin(kMenuOps), std::end(kMenuOps),
                                      [&](const char* op) { return has_button(op); });
-  if (real_menu && stage_frames_ < kMenuGiveUpFrames) {
+  // A level beyond the player's progress has no button that starts it.
+  const bool locked =
+      settings_.mode == AutoplayMode::Campaign && level_ > profile_.get_int("levels_unlocked", 1);
+  if (real_menu && !locked && stage_frames_ < kMenuGiveUpFrames) {
     press_button("language_selection_panel", 1);  // first start: the language comes first
     if (!done_.empty() && between_battles_ && !between_done_) {
       between_done_ = between_battles_(*this);

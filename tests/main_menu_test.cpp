@@ -314,6 +314,15 @@ TEST_F(MainMenu, StoreAndCoinsPanelRememberThePageTheyOpenedFrom) {
   EXPECT_EQ(short_of_coins->prev_panel.get(), w.find("Canvas/SettingsPage", true));
 }
 
+// The test range the weapon page's test buttons load leads back to the menu.
+TEST_F(MainMenu, TheTestRangeLeadsBackToTheMenu) {
+  launch({{"language_selected", 1}}, "assult_scene");
+  ASSERT_EQ(run("frames 2\ntap Canvas/Back\nexpect active Canvas/LoadingPanel\n"
+                "until scene main_menu timeout 10\nframes 2\nexpect active Canvas/MainPage\n"),
+            0)
+      << err_.str();
+}
+
 // The page the menu controller reaches through its class-wide handle is gone with the scene.
 TEST_F(MainMenu, TheControllersHandleReadsEmptyOnceTheMenuIsGone) {
   open_after(0, 0, 1);
