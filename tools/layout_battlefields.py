@@ -12,7 +12,6 @@ point, a route or a barrel point, and that sniper points stand on a tower.
 The colliders are the same either way, so the battles are too.
 """
 
-import copy
 import json
 import math
 import sys
@@ -100,6 +99,9 @@ for twin, of in (("piece_container_blue", "piece_container"),
                  ("piece_barrel_steel", "piece_barrel")):
     PIECES[twin] = PIECES[of]
 
+PART_SIZES = {}  # (piece, part) -> size, as the parts are made
+CURRENT = [None]  # the piece whose parts are being made
+
 RAMP_ANGLE = math.degrees(math.atan2(1.5, 4.0))
 RAMP_LENGTH = math.hypot(1.5, 4.0)
 
@@ -114,6 +116,7 @@ def material(name, colour, texture=None, tiling=None):
 
 def part(name, centre, size, collider=True, look=None, rotation=None, mesh="box"):
     """A child object: a box collider of `size` and, with `look` (a material), its drawing."""
+    PART_SIZES[CURRENT[0], name] = round3(size)
     o = {"name": name, "position": round3(centre)}
     if rotation:
         o["rotation"] = rotation
@@ -129,6 +132,7 @@ def part(name, centre, size, collider=True, look=None, rotation=None, mesh="box"
 
 def solid_parts(piece):
     """The collider parts of a piece, centred as the model's solid parts are."""
+    CURRENT[0] = piece
     w, d, h = PIECES[piece]
     if piece == "piece_tower":
         parts = [part(f"Leg {i + 1}", (x * 1.42, 1.5, z * 1.42), (0.16, 3.0, 0.16))
@@ -138,8 +142,6 @@ def solid_parts(piece):
                   part("Rail Left", (-1.47, 3.45, 0), (0.05, 0.9, 3.0)),
                   part("Rail Right", (1.47, 3.45, 0), (0.05, 0.9, 3.0)),
                   part("Roof", (0, 5.36, 0), (3.4, 0.12, 3.4))]
-        parts += [part(f"Post {i + 1}", (x * 1.42, 4.15, z * 1.42), (0.1, 2.3, 0.1))
-                  for i, (x, z) in enumerate([(-1, -1), (1, -1), (-1, 1), (1, 1)])]
         return parts
     if piece == "piece_ramp":
         # The deck rises towards +z; its back drops straight down.
@@ -149,12 +151,18 @@ def solid_parts(piece):
 
 
 def primitive_look(piece, colour):
-    """Textured boxes in the places of the model's parts."""
+    """The collider parts drawn as textured boxes (and the tower's roof posts, too thin to
+    stop anything, drawn only)."""
     texture, tiling = SKINS[piece]
     look = material(piece.removeprefix("piece_"), colour, texture, tiling)
+    parts = solid_parts(piece)
+    if piece == "piece_tower":
+        parts += [part(f"Post {i + 1}", (x * 1.42, 4.15, z * 1.42), (0.1, 2.3, 0.1),
+                       collider=False)
+                  for i, (x, z) in enumerate([(-1, -1), (1, -1), (-1, 1), (1, 1)])]
     out = []
-    for p in solid_parts(piece):
-        size = next(c["size"] for c in p["components"] if c["type"] == "BoxCollider")
+    for p in parts:
+        size = PART_SIZES[piece, p["name"]]
         mesh = "cylinder" if piece.startswith("piece_barrel") else "box"
         if piece == "piece_tower" and p["name"] == "Deck":
             skin = material("planks", "#c8b8a0", "wood", [2, 2])
@@ -162,7 +170,8 @@ def primitive_look(piece, colour):
             skin = material("fence", colour[:7] + "b0", texture, tiling)
         else:
             skin = look
-        out.append(part(p["name"], p["position"], size, collider=False, look=skin,
+        has_collider = any(c["type"] == "BoxCollider" for c in p["components"])
+        out.append(part(p["name"], p["position"], size, collider=has_collider, look=skin,
                         rotation=p.get("rotation"), mesh=mesh))
     return out
 
@@ -170,12 +179,12 @@ def primitive_look(piece, colour):
 def template(piece, models):
     label = piece.removeprefix("piece_").replace("_", " ").capitalize()
     w, d, h = PIECES[piece]
-    if models:
-        art = {"name": "Art", "components": [
-            {"type": "MeshRenderer", "mesh": f"models/{MODELS[piece]}.glb",
-             "size": round3((w, h if piece != "piece_tower" else 5.42, d))}]}
-    else:
-        art = {"name": "Art", "children": primitive_look(piece, PALETTES["yard"][piece])}
+    if not models:
+        # Each part carries its collider and its drawing: fewer objects for the world to keep.
+        return {"name": label, "children": primitive_look(piece, PALETTES["yard"][piece])}
+    art = {"name": "Art", "components": [
+        {"type": "MeshRenderer", "mesh": f"models/{MODELS[piece]}.glb",
+         "size": round3((w, h if piece != "piece_tower" else 5.42, d))}]}
     return {"name": label, "children": solid_parts(piece) + [art]}
 
 
@@ -331,8 +340,8 @@ def piece_object(env_name, look, piece, pos, rot, counts, models):
         sets = {}
         for mine, base in zip(tinted, default):
             if mine != base:
-                sets["Art/" + mine["name"]] = {"MeshRenderer": {"materials": [
-                    mine["components"][0]["materials"][0]]}}
+                drawn = next(c for c in mine["components"] if c["type"] == "MeshRenderer")
+                sets[mine["name"]] = {"MeshRenderer": {"materials": drawn["materials"]}}
         if sets:
             obj["set"] = sets
     return obj
@@ -376,7 +385,8 @@ def main():
         for n, p, s in BOUNDARY]
     # The snowy base shares the yard's points.
     if "Env Base" not in by_name:
-        base = copy.deepcopy(by_name["Env Yard"])
+        # Its routes name their waypoints by path: those must be its own.
+        base = json.loads(json.dumps(by_name["Env Yard"]).replace('"Env Yard/', '"Env Base/'))
         base["name"] = "Env Base"
         objects.insert(objects.index(by_name["Env Depot"]) + 1, base)
         by_name["Env Base"] = base
