@@ -5,6 +5,7 @@
 
 #include "platform/scene/describe.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/storage/profile_store.h"
 
 namespace zx {
 
@@ -421,6 +422,8 @@ void World::free_dead() {
 }
 
 void World::step(float unscaled_dt) {
+  // The frame's profile writes are committed together when it ends.
+  const ProfileStore::Batch profile_writes(profile_);
   const double realtime = clock_ ? clock_() : time_.realtime_since_startup() + unscaled_dt;
   time_.begin_frame(unscaled_dt, realtime);
   run_starts();
