@@ -172,8 +172,12 @@ std::string AutoplayReport::text() const {
 // ---------------------------------------------------------------------------------------------
 
 Autoplay::Autoplay(World& world, ProfileStore& profile, AutoplaySettings settings)
-    : world_(world), profile_(profile), settings_(settings), random_(settings.seed ^ 0x5eedb07u) {
-  if (settings_.touch) touches_ = std::make_unique<AutoplayTouches>(world_);
+    : world_(world),
+      profile_(profile),
+      settings_(settings),
+      random_(settings.seed ^ 0x5eedb07u),
+      lookups_(world) {
+  if (settings_.touch) touches_ = std::make_unique<AutoplayTouches>(world_, lookups_);
 }
 
 void Autoplay::tick() {
@@ -332,16 +336,21 @@ AutoplayReport Autoplay::report() const {
 bool Autoplay::press_button(std::string_view operation, const std::optional<int>& argument) {
   auto* events = world_.service<UiEvents>();
   if (!events) return false;
-  for (Button* b : world_.find_objects_of_type<Button>()) {
+  // Walked by index: a tap that loads a scene at once makes the list anew.
+  for (size_t i = 0; i < lookups_.buttons().size(); ++i) {
+    Button* b = lookups_.buttons()[i].get();
+    if (!b || b->destroyed() || !b->object().active_in_scene()) continue;
     if (!b->can_press() || !button_has(*b, operation, argument)) continue;
     if (events->tap(b->object()).ok) return true;
   }
   return false;
 }
 
-bool Autoplay::has_button(std::string_view operation) const {
-  for (Button* b : world_.find_objects_of_type<Button>(true))
-    if (button_has(*b, operation, std::nullopt)) return true;
+bool Autoplay::has_button(std::string_view operation) {
+  for (const Ref<Button>& ref : lookups_.buttons())
+    if (const Button* b = ref.get();
+        b && !b->destroyed() && button_has(*b, operation, std::nullopt))
+      return true;
   return false;
 }
 
@@ -372,7 +381,7 @@ void Autoplay::release_controls() {
 }
 
 // The crosshair: where the weapon in hand shoots from and to, else the camera's view.
-bool Autoplay::view(glm::vec3& origin, glm::vec3& direction) const {
+bool Autoplay::view(glm::vec3& origin, glm::vec3& direction) {
   if (FPSPlayer* p = FPSPlayer::instance.get()) {
     if (PlayerWeapons* weapons = p->PlayerWeaponsComponent.get()) {
       if (WeaponBehavior* w = weapons->CurrentWeaponBehaviorComponent.get(); w && w->InHand()) {
@@ -382,7 +391,7 @@ bool Autoplay::view(glm::vec3& origin, glm::vec3& direction) const {
       }
     }
   }
-  Object* cam = world_.find_with_tag("MainCamera");
+  Object* cam = lookups_.main_camera();
   if (!cam) return false;
   origin = cam->transform().position();
   direction = cam->transform().forward();
@@ -652,7 +661,7 @@ void Autoplay::fight() {
   // What the screen shows is what the camera sees, wherever the gun sits; from behind the
   // robot in third person, past what stands between the camera and the robot, as the shots
   // leave level with it.
-  const Object* camera = world_.find_with_tag("MainCamera");
+  const Object* camera = lookups_.main_camera();
   glm::vec3 sight = camera ? camera->transform().position() : eye;
   if (third_person_look())
     sight += forward * std::max(0.f, glm::dot(p->transform().position() - sight, forward));
@@ -784,6 +793,9 @@ class AutoplayService : public Service {
   // After every late update: what the bot writes counts for the next frame.
   void late_update(float) override {
     if (on && bot) bot->tick();
+  }
+  void scene_loaded() override {
+    if (bot) bot->forget_lookups();
   }
 };
 

@@ -16,6 +16,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "app/autoplay_lookups.h"
 #include "app/autoplay_touch.h"
 #include "platform/core/random.h"
 #include "platform/core/ref.h"
@@ -81,6 +82,8 @@ class Autoplay {
   AutoplayReport report() const;
   // Lets go of every control (the bot was switched off or the battle is over).
   void release_controls();
+  // A scene has loaded: what the bot found on the last one is gone.
+  void forget_lookups() { lookups_.forget(); }
 
  private:
   struct Enemy {
@@ -98,14 +101,14 @@ class Autoplay {
   void results();
 
   bool press_button(std::string_view operation, const std::optional<int>& argument = {});
-  bool has_button(std::string_view operation) const;
+  bool has_button(std::string_view operation);
   void start_battle_like_the_menu();
   void enter_battle();
   void finish();
 
   InputControl* input() const;
   Object* player() const;
-  bool view(glm::vec3& origin, glm::vec3& direction) const;
+  bool view(glm::vec3& origin, glm::vec3& direction);
   std::vector<Enemy> look_for_enemies(const glm::vec3& camera) const;
   bool sees(const glm::vec3& eye, const Enemy& enemy) const;
   void aim_at(AutoplayIntent& in, const glm::vec3& eye, const glm::vec3& forward,
@@ -163,6 +166,7 @@ class Autoplay {
   double medic_at_ = -100.0;
   bool fired_last_ = false;
 
+  AutoplayLookups lookups_;
   AutoplayIntent intent_;
   std::unique_ptr<AutoplayTouches> touches_;
   // While the on-screen controls are brought up: the weapon to switch back round to.
