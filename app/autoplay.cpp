@@ -412,9 +412,9 @@ bool Autoplay::sees(const glm::vec3& eye, const Enemy& enemy) const {
 
 // The living soldiers of the other side, nearest first; visible when a ray from the camera
 // to the chest meets that soldier before anything else.
-std::vector<Autoplay::Enemy> Autoplay::look_for_enemies(const glm::vec3& camera) const {
+std::vector<Autoplay::Enemy> Autoplay::look_for_enemies(const glm::vec3& camera) {
   std::vector<Enemy> out;
-  NPCRegistry* registry = NPCRegistry::scene_registry(world_);
+  NPCRegistry* registry = lookups_.npc_registry();
   if (!registry) return out;
   for (const Ref<AI>& ref : registry->Npcs) {
     AI* ai = ref.get();

@@ -109,7 +109,7 @@ class Autoplay {
   InputControl* input() const;
   Object* player() const;
   bool view(glm::vec3& origin, glm::vec3& direction);
-  std::vector<Enemy> look_for_enemies(const glm::vec3& camera) const;
+  std::vector<Enemy> look_for_enemies(const glm::vec3& camera);
   bool sees(const glm::vec3& eye, const Enemy& enemy) const;
   void aim_at(AutoplayIntent& in, const glm::vec3& eye, const glm::vec3& forward,
               const glm::vec3& point, float& error_degrees);

@@ -1,5 +1,6 @@
 #include "app/autoplay_lookups.h"
 
+#include "enemies/NPCRegistry.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/input/joystick.h"
@@ -35,6 +36,7 @@ void AutoplayLookups::forget() {
   joysticks_.reset();
   touch_pads_.reset();
   camera_ = {};
+  npc_registry_ = {};
 }
 
 template <class T>
@@ -72,6 +74,13 @@ Object* AutoplayLookups::main_camera() {
     camera_ = cam ? cam->ref() : Ref<Object>();
   }
   return cam;
+}
+
+NPCRegistry* AutoplayLookups::npc_registry() {
+  if (NPCRegistry* kept = shown(npc_registry_)) return kept;
+  NPCRegistry* found = NPCRegistry::scene_registry(world_);
+  npc_registry_ = found ? ref_to(*found) : Ref<NPCRegistry>();
+  return found;
 }
 
 }  // namespace zx

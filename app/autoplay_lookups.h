@@ -8,6 +8,8 @@
 
 #include "platform/core/ref.h"
 
+class NPCRegistry;
+
 namespace zx {
 
 class Button;
@@ -17,7 +19,8 @@ class TouchButton;
 class TouchPad;
 class World;
 
-// The scene's buttons, on-screen controls and main camera, found once per scene: the bot
+// The scene's buttons, on-screen controls, main camera and soldier register, found once per
+// scene: the bot
 // forgets them when a scene loads. A kept object that has been destroyed since reads empty
 // through its handle and is passed over, or looked up again.
 class AutoplayLookups {
@@ -35,6 +38,8 @@ class AutoplayLookups {
   TouchPad* touch_pad();
   // The first shown object tagged "MainCamera".
   Object* main_camera();
+  // The battle's register of soldiers.
+  NPCRegistry* npc_registry();
 
  private:
   template <class T>
@@ -46,6 +51,7 @@ class AutoplayLookups {
   std::optional<std::vector<Ref<Joystick>>> joysticks_;
   std::optional<std::vector<Ref<TouchPad>>> touch_pads_;
   Ref<Object> camera_;
+  Ref<NPCRegistry> npc_registry_;
 };
 
 }  // namespace zx
