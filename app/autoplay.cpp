@@ -410,8 +410,8 @@ bool Autoplay::sees(const glm::vec3& eye, const Enemy& enemy) const {
   return hit && hit->collider && is_part_of(hit->collider->object(), *soldier);
 }
 
-// The living soldiers of the other side, nearest first; visible when a ray from the camera
-// to the chest meets that soldier before anything else.
+// The living soldiers of the other side within sight range, nearest first. One is visible
+// when a ray from the camera to the chest meets that soldier before anything else (sees()).
 std::vector<Autoplay::Enemy> Autoplay::look_for_enemies(const glm::vec3& camera) {
   std::vector<Enemy> out;
   NPCRegistry* registry = lookups_.npc_registry();
@@ -431,7 +431,6 @@ std::vector<Autoplay::Enemy> Autoplay::look_for_enemies(const glm::vec3& camera)
   }
   std::sort(out.begin(), out.end(),
             [](const Enemy& a, const Enemy& b) { return a.distance < b.distance; });
-  for (Enemy& e : out) e.visible = sees(camera, e);
   return out;
 }
 
@@ -665,7 +664,15 @@ void Autoplay::fight() {
   glm::vec3 sight = camera ? camera->transform().position() : eye;
   if (third_person_look())
     sight += forward * std::max(0.f, glm::dot(p->transform().position() - sight, forward));
-  const std::vector<Enemy> enemies = look_for_enemies(sight);
+  std::vector<Enemy> enemies = look_for_enemies(sight);
+  // A sight ray is cast only for the soldiers the choice below comes to, nearest first.
+  auto visible = [&](Enemy& e) {
+    if (!e.looked) {
+      e.visible = sees(sight, e);
+      e.looked = true;
+    }
+    return e.visible;
+  };
   const double now = world_.time().time();
   const bool melee = melee_in_hand();
   const float my_feet = p->transform().position().y;
@@ -676,18 +683,18 @@ void Autoplay::fight() {
     return std::none_of(given_up_.begin(), given_up_.end(),
                         [&](const GivenUp& g) { return g.enemy == e.object && now < g.until; });
   };
-  const Enemy* seen = nullptr;
-  const Enemy* nearest = nullptr;
-  for (const Enemy& e : enemies) {
+  Enemy* seen = nullptr;
+  Enemy* nearest = nullptr;
+  for (Enemy& e : enemies) {
     if (!reachable(e)) continue;
     if (!nearest) nearest = &e;
-    if (e.visible) {
+    if (visible(e)) {
       seen = &e;
       break;
     }
   }
   if (!nearest && !enemies.empty()) nearest = &enemies.front();
-  if (!seen && nearest && nearest->visible) seen = nearest;
+  if (!seen && nearest && visible(*nearest)) seen = nearest;
   const Enemy* target = seen ? seen : nearest;
   const Ref<Object> chosen = target ? target->object : Ref<Object>();
   if (chosen != target_) engaged_since_ = now;

@@ -90,6 +90,7 @@ class Autoplay {
     Ref<Object> object;
     glm::vec3 chest{0.f};
     float distance = 0.f;
+    bool looked = false;  // a sight ray was cast
     bool visible = false;
   };
 
