@@ -140,9 +140,14 @@ class Clips:
         self.arm_swing = 3 if armed else 10
 
     def aim(self, raise_by=40):
+        """Arms raised to the shoulder, the weapons kept level: soldiers turn the hands back
+        (the rifle is in them), robots the forearms (their guns are the forearms)."""
+        if self.armed:
+            return {"UpperArm_L": (-raise_by, 0, 0), "UpperArm_R": (-raise_by, 0, 0),
+                    "Hand_L": (raise_by, 0, 0), "Hand_R": (raise_by, 0, 0),
+                    "LowerArm_L": (8, 0, 0), "Head": (6, 0, 0)}
         return {"UpperArm_L": (-raise_by, 0, 0), "UpperArm_R": (-raise_by, 0, 0),
-                "Hand_L": (raise_by, 0, 0), "Hand_R": (raise_by, 0, 0),
-                "LowerArm_L": (8, 0, 0), "Head": (6, 0, 0)}
+                "LowerArm_L": (raise_by, 0, 0), "LowerArm_R": (raise_by, 0, 0), "Head": (6, 0, 0)}
 
     def crouch_drop(self, thigh, knee):
         r = self.rig

@@ -131,6 +131,9 @@ def render(sc, path, w, h):
     sc.render.resolution_percentage = 100
     sc.render.filepath = path
     sc.render.image_settings.file_format = "PNG"
+    sc.render.image_settings.compression = 100
+    if not sc.render.film_transparent:
+        sc.render.image_settings.color_mode = "RGB"
     sc.view_settings.view_transform = "Filmic"
     bpy.ops.render.render(write_still=True)
 
@@ -163,15 +166,17 @@ def pose_sheet(name, out_dir):
         objs, actions = load(os.path.join(MODELS, name + ".glb"))
         rig = next(o for o in objs if o.type == "ARMATURE")
         rig.location.x = (i - (len(POSES) - 1) / 2) * spacing
+        rig.rotation_mode = "XYZ"
+        rig.rotation_euler.z = math.radians(-50)  # three-quarter view, the limbs read better
         action = next(a for a in actions if clip_name(a) == clip)
         play(rig, action, t, frame)
         for a in actions:
             if a is not action:
                 bpy.data.actions.remove(a)
     width = len(POSES) * spacing
-    camera(sc, (2.5, -width * 1.2, 2.6), (0, 0, 0.8), lens=45)
+    camera(sc, (0, -width * 1.3, 2.6), (0, 0, 0.8), lens=45)
     sc.frame_set(frame)
-    render(sc, os.path.join(out_dir, name + ".png"), 1800, 300)
+    render(sc, os.path.join(out_dir, name + ".png"), 1400, 240)
 
 
 def lineup(names, path, spacing, w, h, ground=True, frame_clip="Idle"):
@@ -234,13 +239,13 @@ def main():
         if not args.no_characters:
             for name in chars:
                 pose_sheet(name, args.preview)
-            lineup(chars, os.path.join(args.preview, "lineup.png"), 0.6, 1600, 700)
+            lineup(chars, os.path.join(args.preview, "lineup.png"), 0.6, 1000, 440)
         have = {r["name"] for r in rows}
         for sheet, names, gap in (("pieces", pieces.BATTLEFIELD, 1.0), ("props", pieces.LARGE_PROPS, 1.0),
                                   ("props_small", pieces.SMALL_PROPS, 0.15)):
             names = [n for n in names if n in have]
             if names:
-                lineup(names, os.path.join(args.preview, sheet + ".png"), gap, 1600, 600)
+                lineup(names, os.path.join(args.preview, sheet + ".png"), gap, 1000, 375)
     sys.exit(1 if failed else 0)
 
 
