@@ -179,7 +179,7 @@ def pose_sheet(name, out_dir):
     render(sc, os.path.join(out_dir, name + ".png"), 1400, 240)
 
 
-def lineup(names, path, spacing, w, h, ground=True, frame_clip="Idle"):
+def lineup(names, path, spacing, w, h, ground=True, frame_clip="Idle", turn=0.0):
     kit.reset()
     sc = stage(ground)
     sc.frame_set(1)
@@ -188,6 +188,10 @@ def lineup(names, path, spacing, w, h, ground=True, frame_clip="Idle"):
     top = 0.0
     for name in names:
         objs, actions = load(os.path.join(MODELS, name + ".glb"))
+        for o in objs:
+            if o.parent is None:
+                o.rotation_mode = "XYZ"
+                o.rotation_euler.z += math.radians(turn)
         lo, hi = bounds(objs)
         width = hi.x - lo.x
         top = max(top, hi.z - min(lo.z, 0))
@@ -241,11 +245,13 @@ def main():
                 pose_sheet(name, args.preview)
             lineup(chars, os.path.join(args.preview, "lineup.png"), 0.6, 1000, 440)
         have = {r["name"] for r in rows}
-        for sheet, names, gap in (("pieces", pieces.BATTLEFIELD, 1.0), ("props", pieces.LARGE_PROPS, 1.0),
-                                  ("props_small", pieces.SMALL_PROPS, 0.15)):
+        for sheet, names, gap, turn in (("pieces", pieces.BATTLEFIELD, 1.0, 0),
+                                        ("props", pieces.LARGE_PROPS, 1.0, 0),
+                                        ("props_small", pieces.SMALL_PROPS, 0.15, 0),
+                                        ("weapons", pieces.WEAPONS, 0.15, 90)):
             names = [n for n in names if n in have]
             if names:
-                lineup(names, os.path.join(args.preview, sheet + ".png"), gap, 1000, 375)
+                lineup(names, os.path.join(args.preview, sheet + ".png"), gap, 1000, 375, turn=turn)
     sys.exit(1 if failed else 0)
 
 

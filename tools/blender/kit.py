@@ -191,6 +191,8 @@ class Builder:
     def make(self, parent=None):
         mesh = bpy.data.meshes.new(self.name)
         bmesh.ops.remove_doubles(self.bm, verts=self.bm.verts, dist=1e-5)
+        # Caps of cylinders are n-gons; tangents (for the normal maps) need triangles or quads.
+        bmesh.ops.triangulate(self.bm, faces=[f for f in self.bm.faces if len(f.verts) > 4])
         self.bm.to_mesh(mesh)
         self.bm.free()
         for m in self.materials:
