@@ -28,6 +28,10 @@ EXTRA_LENGTHS = {"Strafe": 0.8, "Reload": 1.6, "Hit": 0.4, "Shoot": 0.5, "Aim": 
                  "Idle": 2.0, "Walk": 0.9, "Run": 0.6, "Crouch": 1.5, "Prone": 1.5, "Jump": 0.8,
                  "Dead": 1.5, "Victory": 2.5, "Victory1": 2.5}
 LOOPING = {"Idle", "Walk", "Run", "Strafe", "Crouch", "Prone", "Victory", "Victory1", "Shoot", "Aim"}
+# Clips of an upper-body layer key only these bones, so the legs keep the layer below.
+UPPER_BODY_CLIPS = {"Aim", "Fire"}
+UPPER_BODY = {"Spine", "Chest", "Head", "UpperArm_L", "LowerArm_L", "Hand_L", "UpperArm_R",
+              "LowerArm_R", "Hand_R"}
 CLIPS = ["Idle", "Walk", "Run", "Strafe", "Crouch", "Prone", "Jump", "Shoot", "Aim", "Fire",
          "Reload", "Hit", "Dead", "Victory", "Victory1"]
 
@@ -143,9 +147,11 @@ class Clips:
         """Arms raised to the shoulder, the weapons kept level: soldiers turn the hands back
         (the rifle is in them), robots the forearms (their guns are the forearms)."""
         if self.armed:
+            # The left elbow bends so the left hand stays under the raised rifle's fore-end.
+            bend = raise_by * 0.7
             return {"UpperArm_L": (-raise_by, 0, 0), "UpperArm_R": (-raise_by, 0, 0),
-                    "Hand_L": (raise_by, 0, 0), "Hand_R": (raise_by, 0, 0),
-                    "LowerArm_L": (8, 0, 0), "Head": (6, 0, 0)}
+                    "LowerArm_L": (bend, 0, 0), "Hand_L": (raise_by - bend, 0, 0),
+                    "Hand_R": (raise_by, 0, 0), "Head": (6, 0, 0)}
         return {"UpperArm_L": (-raise_by, 0, 0), "UpperArm_R": (-raise_by, 0, 0),
                 "LowerArm_L": (raise_by, 0, 0), "LowerArm_R": (raise_by, 0, 0), "Head": (6, 0, 0)}
 
@@ -269,6 +275,8 @@ def key_clips(rig_ob, rig, lengths, armed, keys_per_second=15):
             pose = clips.pose(clip, p if (clip not in LOOPING or i < frames) else 0.0, length)
             frame = 1 + p * length * 30
             for pb in rig_ob.pose.bones:
+                if clip in UPPER_BODY_CLIPS and pb.name not in UPPER_BODY:
+                    continue
                 rot = pose.get(pb.name, (0, 0, 0))
                 q = Euler([math.radians(a) for a in rot], "XYZ").to_quaternion()
                 if prev.get(pb.name) is not None and prev[pb.name].dot(q) < 0:

@@ -207,8 +207,8 @@ def lineup(names, path, spacing, w, h, ground=True, frame_clip="Idle", turn=0.0)
         placed.append(x + width / 2)
         x += width + spacing
     centre = (x - spacing) / 2
-    cam_dist = max(x - spacing, top * 2.5) * 1.05
-    camera(sc, (centre + cam_dist * 0.25, -cam_dist, cam_dist * 0.3 + top * 0.3), (centre, 0, top * 0.45),
+    cam_dist = max((x - spacing) * 1.25, top * 2.5)
+    camera(sc, (centre + cam_dist * 0.1, -cam_dist, cam_dist * 0.3 + top * 0.3), (centre, 0, top * 0.45),
            lens=40)
     sc.frame_set(1)
     render(sc, path, w, h)
