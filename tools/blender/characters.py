@@ -449,7 +449,15 @@ def build_robot(name, kind, paint, visor_colour):
     b.box((0.3 * w, 0.03, 0.05), (0, -0.2 * w, chest_c - chest_h * 0.3), accent, "Chest")
     b.box((0.4 * w, 0.18, chest_h * 0.8), (0, 0.22 * w, chest_c), frame, "Chest", bevel=0.03)
     for x in (-0.1 * w, 0.1 * w):
-        b.cylinder(0.05, 0.28, (x, 0.33 * w, chest_c + 0.02), joint, "Chest", segments=8)
+        b.cylinder(0.05, 0.28, (x, 0.33 * w, chest_c + 0.02), armour, "Chest", segments=8)
+    # The back is what the third-person camera sees most: a painted plate and lit vents.
+    back = 0.22 * w + 0.09
+    b.box((0.3 * w, 0.04, chest_h * 0.4), (0, back + 0.02, chest_c + chest_h * 0.22), armour, "Chest",
+          bevel=0.015)
+    b.box((0.26 * w, 0.02, 0.04), (0, back + 0.045, chest_c + chest_h * 0.05), accent, "Chest")
+    for x in (-0.1 * w, 0.1 * w):
+        b.box((0.05, 0.02, chest_h * 0.3), (x, back + 0.005, chest_c - chest_h * 0.2), visor, "Chest")
+        b.cylinder(0.035, 0.02, (x, 0.33 * w, chest_c + 0.17), visor, "Chest", segments=8)
     # Head.
     nz = rig["Head"][2]
     if kind == "scout":
@@ -524,6 +532,7 @@ def build_robot(name, kind, paint, visor_colour):
         # Thrusters on the back, a light machine.
         for x in (-0.12, 0.12):
             b.cylinder(0.06, 0.25, (x, 0.36, chest_c - 0.1), frame, "Chest", segments=8, radius2=0.04)
+            b.cylinder(0.045, 0.02, (x, 0.36, chest_c - 0.23), visor, "Chest", segments=8)
     body = b.make(rig_ob)
     return rig_ob, rig, body
 

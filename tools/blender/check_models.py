@@ -179,7 +179,7 @@ def pose_sheet(name, out_dir):
     render(sc, os.path.join(out_dir, name + ".png"), 1400, 240)
 
 
-def lineup(names, path, spacing, w, h, ground=True, frame_clip="Idle", turn=0.0):
+def lineup(names, path, spacing, w, h, ground=True, frame_clip="Idle", turn=0.0, behind=False):
     kit.reset()
     sc = stage(ground)
     sc.frame_set(1)
@@ -208,8 +208,9 @@ def lineup(names, path, spacing, w, h, ground=True, frame_clip="Idle", turn=0.0)
         x += width + spacing
     centre = (x - spacing) / 2
     cam_dist = max((x - spacing) * 1.25, top * 2.5)
-    camera(sc, (centre + cam_dist * 0.1, -cam_dist, cam_dist * 0.3 + top * 0.3), (centre, 0, top * 0.45),
-           lens=40)
+    side = 1 if behind else -1  # from behind: as the third-person camera sees a robot
+    camera(sc, (centre + cam_dist * 0.1, side * cam_dist, cam_dist * 0.3 + top * 0.3),
+           (centre, 0, top * 0.45), lens=40)
     sc.frame_set(1)
     render(sc, path, w, h)
 
@@ -244,6 +245,7 @@ def main():
             for name in chars:
                 pose_sheet(name, args.preview)
             lineup(chars, os.path.join(args.preview, "lineup.png"), 0.6, 1000, 440)
+            lineup(chars, os.path.join(args.preview, "lineup_back.png"), 0.6, 1000, 440, behind=True)
         have = {r["name"] for r in rows}
         for sheet, names, gap, turn in (("pieces", pieces.BATTLEFIELD, 1.0, 0),
                                         ("props", pieces.LARGE_PROPS, 1.0, 0),
