@@ -106,7 +106,7 @@ def ramp(b):
     for idx in ((0, 3, 2, 1), (0, 1, 5, 4), (0, 4, 3), (1, 2, 5), (2, 3, 4, 5)):
         b.bm.faces.new([vs[i] for i in idx])
     import bmesh
-    bmesh.ops.recalc_face_normals(b.bm, faces=list({f for v in vs for f in v.link_faces}))
+    bmesh.ops.recalc_face_normals(b.bm, faces=kit.faces_of(b.bm, vs))
     b._finish(vs, m, None, None)
     hz = hazard()
     b.box((W, 0.3, 0.04), (0, -L / 2 + 0.15, H + 0.01), hz)
@@ -230,7 +230,7 @@ def _plate(b, pts, th, mat):
         j = (i + 1) % n
         b.bm.faces.new([top[i], bot[i], bot[j], top[j]])
     vs = top + bot
-    bmesh.ops.recalc_face_normals(b.bm, faces=list({f for v in vs for f in v.link_faces}))
+    bmesh.ops.recalc_face_normals(b.bm, faces=kit.faces_of(b.bm, vs))
     b._finish(vs, mat, None, None)
 
 
@@ -249,7 +249,7 @@ def _fin(b, root_front, root_back, height, mat):
         j = (i + 1) % 4
         b.bm.faces.new([a[i], c[i], c[j], a[j]])
     vs = a + c
-    bmesh.ops.recalc_face_normals(b.bm, faces=list({f for v in vs for f in v.link_faces}))
+    bmesh.ops.recalc_face_normals(b.bm, faces=kit.faces_of(b.bm, vs))
     b._finish(vs, mat, None, None)
 
 
