@@ -1,6 +1,8 @@
 #include "app/registration.h"
 
+#include "ads/AdManager.h"
 #include "ads/ads_registration.h"
+#include "ads/read_date_starter.h"
 #include "app/demo_components.h"
 #include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
@@ -69,6 +71,8 @@ void reset_game_session() {
   CrossHairScale::instance.reset();
   game_data::mInstance.reset();
   SmoothMouseLook::sensitivityAmt = 2.f;
+  AdManager::reset_session();
+  read_date_starter::dev_release = false;
 }
 
 }  // namespace zx
