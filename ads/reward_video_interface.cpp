@@ -93,16 +93,17 @@ void reward_video_interface::start() {
 }
 
 void reward_video_interface::check_availability() {
-  if (!reachable()) {
+  // Without an ad object no video can come: the offer is withdrawn as it is offline.
+  const bool servable = Ads_Obj && Ads_Obj->get_component<AdManager>();
+  if (!reachable() || !servable) {
     if (IsGetAmmoButton)
       show(PanelToOffAfterAd_GetAmmo, false);
     else
       object().set_active(false);
     return;
   }
-  if (!IsGetAmmoButton || !Ads_Obj) return;
-  const AdManager* ads = Ads_Obj->get_component<AdManager>();
-  if (ads && !ads->IsRewardedVideiLoaded_Victory()) show(PanelToOffAfterAd_GetAmmo, false);
+  if (IsGetAmmoButton && !Ads_Obj->get_component<AdManager>()->IsRewardedVideiLoaded_Victory())
+    show(PanelToOffAfterAd_GetAmmo, false);
 }
 
 void reward_video_interface::double_coins_pressed() {
@@ -205,6 +206,7 @@ void reward_video_interface::refill_ammo() {
   if (!weapons && FPSPlayer::instance)
     if (zx::Object* w = FPSPlayer::instance->weaponObj.get())
       weapons = w->get_component<PlayerWeapons>();
+  if (!weapons) weapons = world().find_object_of_type<PlayerWeapons>();
   if (!weapons) return;
   // The weapon in hand, by its place in the list; a place outside it refills nothing.
   const int index = weapons->currentWeapon;
