@@ -60,6 +60,8 @@ struct AutoplayReport {
   int coins_after = 0;
   double battle_time = 0.0;  // simulated seconds from the start button to the end
   long long frames = 0;
+  int ads_shown = 0;          // video ads the network was asked to show during the run
+  bool double_coins = false;  // the results page's double-coins offer was taken
   bool ended() const { return outcome != "unfinished"; }
   // One "key: value" a line.
   std::string text() const;
@@ -96,6 +98,9 @@ class Autoplay {
   void start_panel();
   void fight();
   void results();
+  // The results page's offers (autoplay_ads.cpp): closes a house ad in the way, takes the
+  // double-coins offer once and sits through its video; true once nothing is left to do.
+  bool offers_done();
 
   bool press_button(std::string_view operation, const std::optional<int>& argument = {});
   bool has_button(std::string_view operation) const;
@@ -137,6 +142,8 @@ class Autoplay {
   double battle_ended_at_ = -1.0;
   bool outcome_won_ = false;
   std::optional<AutoplayReport> final_;
+  bool offer_taken_ = false;
+  long long offer_frames_ = 0;
 
   // Fight memory.
   struct GivenUp {

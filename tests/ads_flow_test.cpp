@@ -633,6 +633,30 @@ TEST_F(AdsFlow, AnAdTypeOutsideTheFourSendsNothing) {
   EXPECT_EQ(profile().get_int(keys::kHomeAdCount, 0), 2);
 }
 
+// ---- Driver commands -------------------------------------------------------------------------
+
+TEST_F(AdsFlow, ScriptsSetTheNetworkTheDayAndReadWhatWasShown) {
+  launch();
+  run("date 2020-02-29\nnet offline\nad next skipped\nad ready video no\nad expect shown 0");
+  EXPECT_EQ(device().utc_date(), (UtcDate{2020, 2, 29}));
+  EXPECT_FALSE(device().internet_reachable());
+  EXPECT_FALSE(net().is_ready("video"));
+  run("net online\nad ready video yes\ncall Ads ShowInterstitial_LevelEnd\nframes 3\n"
+      "ad expect shown 1\nanalytics expect ZRVX_For_Vidnet 1");
+  EXPECT_EQ(net().results(), std::vector<AdResult>{AdResult::Skipped});
+  out_.str("");
+  run("ad dump");
+  EXPECT_NE(out_.str().find("shown video:skipped"), std::string::npos) << out_.str();
+  for (const char* bad :
+       {"date 2021-02-29", "date 2021-13-01", "date 21-01-01", "date 2021-1-01", "net maybe",
+        "ad next watched", "ad ready video", "ad close", "ad expect shown 2",
+        "analytics expect ZRVX_For_Vidnet 5", "analytics expect x"}) {
+    std::istringstream in(bad);
+    err_.str("");
+    EXPECT_NE(driver_->run(in, "bad"), 0) << bad;
+  }
+}
+
 // ---- Callback lists -----------------------------------------------------------------------
 
 TEST(AdCallbackList, DeadSubscribersAreDroppedAndTheListMayChangeWhileItIsWalked) {

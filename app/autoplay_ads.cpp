@@ -1,0 +1,31 @@
+#include "app/autoplay.h"
+#include "platform/core/world.h"
+#include "platform/services/video_ad_network.h"
+
+namespace zx {
+
+namespace {
+// Frames given to a watched video's end to reach the page (the network answers a frame later).
+constexpr long long kAfterVideoFrames = 3;
+}  // namespace
+
+bool Autoplay::offers_done() {
+  auto* net = world_.service<VideoAdNetwork>();
+  // An ad on screen is sat through; where the window waits for a thumb, it is closed once
+  // it has played out.
+  if (net && net->showing()) {
+    if (net->seconds_left() <= 0) net->close();
+    return false;
+  }
+  // A house ad over the page is closed first, as a player would.
+  if (press_button("close_interstitial")) return false;
+  if (!offer_taken_) {
+    if (!press_button("double_coins_pressed")) return true;
+    offer_taken_ = true;
+    offer_frames_ = 0;
+    return false;
+  }
+  return ++offer_frames_ >= kAfterVideoFrames;
+}
+
+}  // namespace zx
