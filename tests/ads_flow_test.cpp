@@ -340,6 +340,23 @@ TEST_F(AdsFlow, DoubleCoinsArePaidOnceAndOnlyAfterAFinishedVideo) {
   }
 }
 
+// The player leaves the page while the video plays: its end finds the button gone and pays
+// nothing, and nothing of the old battle is touched.
+TEST_F(AdsFlow, ARewardWhoseButtonIsGoneWhenTheVideoEndsPaysNothing) {
+  launch();
+  battle(1);
+  win();
+  const int before = coins();
+  tap("HUD/Results/Campaign/Double");
+  ASSERT_TRUE(net().showing());
+  battle(1);  // the scene is replaced before the network answers
+  step(5);
+  EXPECT_FALSE(net().showing());
+  EXPECT_EQ(net().results().back(), AdResult::Finished);
+  EXPECT_EQ(coins(), before);
+  EXPECT_FALSE(ads().DoubleCoinsButtonObj);
+}
+
 TEST_F(AdsFlow, NoVideoReadyLeavesNothingPending) {
   launch();
   battle(1);
