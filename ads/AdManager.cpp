@@ -28,11 +28,6 @@ void AdCallbackList::remove(Id id) {
   std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
 }
 
-void AdCallbackList::remove_all(const zx::Component& owner) {
-  std::erase_if(entries_,
-                [&owner](const Entry& e) { return e.owner.get_unchecked() == &owner || !e.owner; });
-}
-
 void AdCallbackList::invoke() {
   std::erase_if(entries_, [](const Entry& e) { return !e.owner; });
   const std::vector<Entry> copy = entries_;

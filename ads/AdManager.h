@@ -36,7 +36,6 @@ class AdCallbackList {
   using Id = int;
   Id add(zx::Ref<zx::Component> owner, std::function<void()> fn);
   void remove(Id id);
-  void remove_all(const zx::Component& owner);
   // Calls every live subscriber in the order of subscription. Walks a copy, so a subscriber
   // may subscribe or unsubscribe (itself or others) while it runs.
   void invoke();
