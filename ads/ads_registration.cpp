@@ -8,6 +8,7 @@
 #include "ads/house_ad_placeholder.h"
 #include "ads/level_Start_analytics.h"
 #include "ads/level_complete_analytics.h"
+#include "ads/links.h"
 #include "ads/read_date.h"
 #include "ads/read_date_starter.h"
 #include "ads/reward_video_interface.h"
@@ -24,4 +25,5 @@ void register_ads_components(zx::Registry& r) {
   r.add<level_Start_analytics>();
   r.add<level_complete_analytics>();
   r.add<Level_Fail_Analytics>();
+  r.add<links>();
 }

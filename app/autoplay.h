@@ -43,11 +43,15 @@ struct AutoplaySettings {
   // Fight through touches on the on-screen stick, look area and buttons instead of writing
   // the player's input state.
   bool touch = false;
+  // Battles in a row: after each, the bot goes back to the menu through the results page's
+  // buttons (next after a won campaign level, else home) and on to the next battle.
+  int battles = 1;
 };
 
 // Command-line values; each returns an error text, or an empty one.
 std::string parse_autoplay_mode(std::string_view text, AutoplaySettings& out);
 std::string parse_autoplay_level(std::string_view text, AutoplaySettings& out);
+std::string parse_autoplay_battles(std::string_view text, AutoplaySettings& out);
 
 struct AutoplayReport {
   AutoplayMode mode = AutoplayMode::Campaign;
@@ -60,7 +64,7 @@ struct AutoplayReport {
   int coins_after = 0;
   double battle_time = 0.0;  // simulated seconds from the start button to the end
   long long frames = 0;
-  int ads_shown = 0;          // video ads the network was asked to show during the run
+  int ads_shown = 0;          // video ads the network was asked to show since the last report
   bool double_coins = false;  // the results page's double-coins offer was taken
   bool ended() const { return outcome != "unfinished"; }
   // One "key: value" a line.
@@ -69,7 +73,7 @@ struct AutoplayReport {
 
 class Autoplay {
  public:
-  enum class Stage { Startup, Menu, Loading, StartPanel, Fight, Results, Done };
+  enum class Stage { Startup, Menu, Loading, StartPanel, Fight, Results, BackToMenu, Done };
 
   Autoplay(World& world, ProfileStore& profile, AutoplaySettings settings);
 
@@ -81,8 +85,21 @@ class Autoplay {
   bool finished() const { return stage_ == Stage::Done; }
   const AutoplaySettings& settings() const { return settings_; }
   AutoplayReport report() const;
+  // One report a battle: those played so far, and the one under way.
+  std::vector<AutoplayReport> reports() const;
   // Lets go of every control (the bot was switched off or the battle is over).
   void release_controls();
+
+  // A step the bot takes in the menu before each battle after the first, once a frame until
+  // it answers true (for instance shopping through the store's pages); the route to the
+  // battle goes on from whatever page it leaves showing.
+  using MenuStep = std::function<bool(Autoplay&)>;
+  void set_between_battles(MenuStep step) { between_battles_ = std::move(step); }
+  // A real tap on the first pressable button bound to the operation (and argument); false
+  // when none shows.
+  bool press_button(std::string_view operation, const std::optional<int>& argument = {});
+  World& world() const { return world_; }
+  ProfileStore& profile() const { return profile_; }
 
  private:
   struct Enemy {
@@ -98,11 +115,17 @@ class Autoplay {
   void start_panel();
   void fight();
   void results();
-  // The results page's offers (autoplay_ads.cpp): closes a house ad in the way, takes the
-  // double-coins offer once and sits through its video; true once nothing is left to do.
+  void back_to_menu();
+  void finish_battle();
+
+  // The menu's way to the battle (app/autoplay_menu.cpp).
+  bool press_battle_button();
+  bool press_level_button(int level);
+  bool turn_level_page();
+  // The results page's offers (app/autoplay_ads.cpp): closes a house ad in the way, takes
+  // the double-coins offer once and sits through its video; true once nothing is left to do.
   bool offers_done();
 
-  bool press_button(std::string_view operation, const std::optional<int>& argument = {});
   bool has_button(std::string_view operation) const;
   void start_battle_like_the_menu();
   void enter_battle();
@@ -135,6 +158,11 @@ class Autoplay {
   Stage stage_ = Stage::Startup;
   long long stage_frames_ = 0;
   bool menu_fallback_used_ = false;
+  int level_ = 1;  // the campaign level of the battle under way
+  std::vector<AutoplayReport> done_;
+  bool leaving_results_ = false;  // next or home pressed; the loading panel is on its way
+  MenuStep between_battles_;
+  bool between_done_ = false;
 
   int coins_before_ = 0;
   bool coins_read_ = false;
@@ -144,6 +172,7 @@ class Autoplay {
   std::optional<AutoplayReport> final_;
   bool offer_taken_ = false;
   long long offer_frames_ = 0;
+  int ads_reported_ = 0;  // video ads counted in earlier reports
 
   // Fight memory.
   struct GivenUp {

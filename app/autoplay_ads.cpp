@@ -25,7 +25,10 @@ bool Autoplay::offers_done() {
     offer_frames_ = 0;
     return false;
   }
-  return ++offer_frames_ >= kAfterVideoFrames;
+  if (++offer_frames_ < kAfterVideoFrames) return false;
+  // The note of the doubled coins is acknowledged, so the page's own buttons are free again.
+  press_button("ok_pressed_doubled");
+  return true;
 }
 
 }  // namespace zx
