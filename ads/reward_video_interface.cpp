@@ -190,15 +190,8 @@ void reward_video_interface::unlock_weapon() {
   show(panel_to_enable_for_reward, true);
   if (zx::ProfileStore* p = world().profile()) p->set_int(keys::weapons_unlocked(num), 1);
   game_data::Instance(world()).set_ist_weapon_no(num);
-  // The menu's weapon page, named by its field so this compiles without the page itself.
-  if (main_menu_1* menu = main_menu_1::instance.get()) {
-    const zx::FieldDesc* f = menu->type().find_field("Weapon_Selection");
-    if (f) {
-      const zx::Json path = menu->type().write_field(*menu, *f);
-      if (path.is_string())
-        if (zx::Object* page = world().find(path.get<std::string>(), true)) page->set_active(false);
-    }
-  }
+  if (main_menu_1* menu = main_menu_1::instance.get())
+    if (menu->Weapon_Selection) menu->Weapon_Selection->set_active(false);
 }
 
 void reward_video_interface::refill_ammo() {

@@ -17,8 +17,10 @@ bool Autoplay::offers_done() {
     if (net->seconds_left() <= 0) net->close();
     return false;
   }
-  // A house ad over the page is closed first, as a player would.
+  // A house ad over the page is closed first, as a player would, and a rating question
+  // standing over the offer is answered as the way back to the menu answers it.
   if (press_button("close_interstitial")) return false;
+  if (!offer_taken_ && press_button("yes_or_no", 0)) return false;
   if (!offer_taken_) {
     if (!press_button("double_coins_pressed")) return true;
     offer_taken_ = true;

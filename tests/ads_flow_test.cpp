@@ -24,6 +24,7 @@
 #include "battle/InGameGUI.h"
 #include "enemies/AI.h"
 #include "enemies/EnemyWaveSystem.h"
+#include "menus/main_menu_1.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
 #include "platform/scene/scene_manager.h"
@@ -417,7 +418,20 @@ TEST_F(RewardButtons, EveryRewardKindIsPaidAfterAFinishedVideo) {
   levels.object().set_active(true);
   press(levels);
   EXPECT_EQ(profile().get_int(keys::kLevelsUnlocked, 0), 10);
+}
 
+// In the menu: weapon 4 is unlocked, equipped, and the weapon page closes.
+TEST_F(RewardButtons, AWeaponUnlockEquipsItAndClosesTheWeaponPage) {
+  launch();
+  ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
+  step(2);
+  ASSERT_NE(main_menu_1::instance.get(), nullptr);
+  // The weapon page, or a stand-in where the menu does not have it yet.
+  if (!main_menu_1::instance->Weapon_Selection)
+    main_menu_1::instance->Weapon_Selection =
+        world().create_object("Weapon_Selection", &world().find("Canvas")->transform()).ref();
+  Object* page = main_menu_1::instance->Weapon_Selection.get();
+  page->set_active(true);
   auto& weapon = button("Weapon", [](reward_video_interface& r) {
     r.IsUnlockCarsOrWeapons = true;
     r.num = 4;
@@ -425,6 +439,8 @@ TEST_F(RewardButtons, EveryRewardKindIsPaidAfterAFinishedVideo) {
   press(weapon);
   EXPECT_EQ(profile().get_int(keys::weapons_unlocked(4), 0), 1);
   EXPECT_EQ(game_data::Instance(world()).get_ist_weapon_no(), 4);
+  EXPECT_FALSE(page->active_self());
+  EXPECT_TRUE(weapon.panel_to_enable_for_reward->active_self());
 }
 
 TEST_F(RewardButtons, AWeaponThatDoesNotExistIsNeitherUnlockedNorEquipped) {
