@@ -187,7 +187,7 @@ TEST_F(Damage, ARagdollDeathIsReportedOnceAndLeavesABodyThatGoesAway) {
   EXPECT_FALSE(ai.object().get_component<zx::Animator>()->enabled());
   EXPECT_FALSE(ai.object().get_component<NPCAttack>()->enabled());
   ASSERT_GT(h.bodies.size(), 1u);
-  for (auto& b : h.bodies) EXPECT_FALSE(b->is_kinematic);
+  for (auto& b : h.bodies) EXPECT_FALSE(b->is_kinematic());
   auto* remover = ai.object().get_component<RemoveBody>();
   EXPECT_TRUE(remover->enabled());
   EXPECT_FLOAT_EQ(remover->bodyStayTime, 0.5f);

@@ -12,6 +12,17 @@ class Object;
 
 enum class Space { Self, World };
 
+// Hears that a transform's world pose, parent or object layer may have changed: its own, or
+// through an ancestor's. Services that mirror transforms (physics) keep up through this
+// instead of comparing poses every frame. Called on every change, repeats included.
+class TransformListener {
+ public:
+  virtual void transform_changed() = 0;
+
+ protected:
+  ~TransformListener() = default;
+};
+
 // Position, rotation and scale of an object relative to its parent, and the hierarchy.
 class Transform {
  public:
@@ -24,9 +35,15 @@ class Transform {
   const glm::vec3& local_position() const { return local_position_; }
   const glm::quat& local_rotation() const { return local_rotation_; }
   const glm::vec3& local_scale() const { return local_scale_; }
-  void set_local_position(const glm::vec3& p) { local_position_ = p; }
+  void set_local_position(const glm::vec3& p) {
+    local_position_ = p;
+    changed();
+  }
   void set_local_rotation(const glm::quat& r);
-  void set_local_scale(const glm::vec3& s) { local_scale_ = s; }
+  void set_local_scale(const glm::vec3& s) {
+    local_scale_ = s;
+    changed();
+  }
   glm::vec3 local_euler_angles() const;
   void set_local_euler_angles(const glm::vec3& degrees);
 
@@ -73,9 +90,21 @@ class Transform {
   void set_as_last_sibling();
   void set_as_first_sibling();
 
+  // A listener stays until removed; remove it before it goes, while the hierarchy stands.
+  void add_listener(TransformListener& l);
+  void remove_listener(TransformListener& l);
+
  private:
   friend class World;
+  friend class Object;
   void detach();
+  // Tells the listeners of this transform and of everything below it.
+  void changed() {
+    if (listened_below_ > 0) tell_subtree();
+  }
+  void tell_subtree();
+  void tell_own();
+  void count_listeners(int delta);  // on this transform and its ancestors
 
   Object& object_;
   glm::vec3 local_position_{0.f};
@@ -83,6 +112,8 @@ class Transform {
   glm::vec3 local_scale_{1.f};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  std::vector<TransformListener*> listeners_;
+  int listened_below_ = 0;  // listeners on this transform and its descendants
 };
 
 }  // namespace zx

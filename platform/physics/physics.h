@@ -122,18 +122,25 @@ class Physics : public Service {
   friend struct RaycastHit;
   friend struct OverlapFilter;
   friend struct QueryFilter;
+  friend struct ColliderEntry;
+  friend struct BodyEntry;
 
   // Component side.
+  void collider_changed(ColliderEntry& e);
+  void body_changed(BodyEntry& b);
+  void joint_changed(JointEntry& j);
   void collider_enabled(Collider& c);
   void collider_gone(Collider& c, bool report);
   void body_enabled(Rigidbody& b);
-  void body_gone(Rigidbody& b);
+  void body_gone(Rigidbody& b, bool hierarchy_stands = true);
   void joint_enabled(Joint& j);
   void joint_gone(Joint& j);
   BodyEntry* ready_body(const Rigidbody& b);
 
   // Structure.
-  void detect_changes();
+  void take_changes();
+  void collider_change(ColliderEntry& e);
+  void body_change(BodyEntry& b);
   void rebuild_structure();
   BodyEntry* find_owner(const Collider& c) const;
   void place(ColliderEntry& e, BodyEntry* owner, bool as_child);
@@ -169,6 +176,11 @@ class Physics : public Service {
   std::vector<std::unique_ptr<BodyEntry>> bodies_;
   std::vector<std::unique_ptr<JointEntry>> joints_;
   std::unordered_map<uint64_t, ColliderEntry*> by_id_;
+  // What moved or was edited since the last sync, each once; taken in id order, as if every
+  // entry had been looked at.
+  std::vector<ColliderEntry*> changed_colliders_;
+  std::vector<BodyEntry*> changed_bodies_;
+  std::vector<JointEntry*> changed_joints_;
   std::set<std::pair<uint64_t, uint64_t>> ignored_;
   std::vector<PhysicsCallback> deferred_;         // exits for the side of a collider that left
   std::vector<std::shared_ptr<void>> graveyard_;  // shapes kept alive until a rebuild ends
