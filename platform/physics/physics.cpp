@@ -12,10 +12,6 @@ namespace zx {
 
 namespace {
 
-// Below these speeds for a while a body sleeps. Bullet's own defaults freeze slow slides.
-constexpr float kLinearSleep = 0.1f;
-constexpr float kAngularSleep = 0.1f;
-
 // Drag as a per-second rate, turned into Bullet's damping fraction.
 float damping(float drag) {
   return drag <= 0.f ? 0.f : 1.f - std::exp(-drag);
@@ -83,7 +79,9 @@ BodyProps props_of(const Rigidbody& b) {
           b.is_kinematic(),
           b.freeze_rotation_x(),
           b.freeze_rotation_y(),
-          b.freeze_rotation_z()};
+          b.freeze_rotation_z(),
+          std::max(b.sleep_linear_speed(), 0.f),
+          std::max(b.sleep_angular_speed(), 0.f)};
 }
 
 BulletScene::BulletScene(const Physics& p) : filter(p) {
@@ -535,7 +533,7 @@ void Physics::rebuild_body(BodyEntry& b) {
   rb.setAngularFactor(btVector3(b.props.freeze_x ? 0.f : 1.f, b.props.freeze_y ? 0.f : 1.f,
                                 b.props.freeze_z ? 0.f : 1.f));
   rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-  rb.setSleepingThresholds(kLinearSleep, kAngularSleep);
+  rb.setSleepingThresholds(b.props.sleep_linear, b.props.sleep_angular);
   const btTransform body_pose = object_pose * principal;
   rb.setWorldTransform(body_pose);
   rb.setInterpolationWorldTransform(body_pose);

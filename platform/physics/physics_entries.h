@@ -88,6 +88,7 @@ struct ColliderEntry final : TransformListener {
 struct BodyProps {
   float mass = 1.f, drag = 0.f, angular_drag = 0.f;
   bool use_gravity = true, kinematic = false, freeze_x = false, freeze_y = false, freeze_z = false;
+  float sleep_linear = 0.1f, sleep_angular = 0.1f;
   bool operator==(const BodyProps&) const = default;
 };
 BodyProps props_of(const Rigidbody& b);

@@ -15,6 +15,10 @@ void Rigidbody::describe(Describe<Rigidbody>& d) {
       .field("freeze_rotation_x", &Rigidbody::freeze_rotation_x, &Rigidbody::set_freeze_rotation_x)
       .field("freeze_rotation_y", &Rigidbody::freeze_rotation_y, &Rigidbody::set_freeze_rotation_y)
       .field("freeze_rotation_z", &Rigidbody::freeze_rotation_z, &Rigidbody::set_freeze_rotation_z)
+      .field("sleep_linear_speed", &Rigidbody::sleep_linear_speed,
+             &Rigidbody::set_sleep_linear_speed)
+      .field("sleep_angular_speed", &Rigidbody::sleep_angular_speed,
+             &Rigidbody::set_sleep_angular_speed)
       .op("wake_up", &Rigidbody::wake_up);
 }
 

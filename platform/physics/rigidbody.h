@@ -42,6 +42,14 @@ class Rigidbody final : public Component {
   void set_freeze_rotation_y(bool on) { set_field(freeze_rotation_y_, on); }
   bool freeze_rotation_z() const { return freeze_rotation_z_; }
   void set_freeze_rotation_z(bool on) { set_field(freeze_rotation_z_, on); }
+  // Below both speeds (metres and radians per second) for two seconds, together with every
+  // body it is joined to or resting on, a body sleeps: it costs the step nothing until a hit,
+  // a push or a moving body touching it wakes it. The defaults are low, so that slow slides
+  // and rolls go on; jointed bodies that jitter as they lie need more.
+  float sleep_linear_speed() const { return sleep_linear_speed_; }
+  void set_sleep_linear_speed(float v) { set_field(sleep_linear_speed_, v); }
+  float sleep_angular_speed() const { return sleep_angular_speed_; }
+  void set_sleep_angular_speed(float v) { set_field(sleep_angular_speed_, v); }
 
   ~Rigidbody() override;
   void on_enable() override;
@@ -87,6 +95,8 @@ class Rigidbody final : public Component {
   bool freeze_rotation_x_ = false;
   bool freeze_rotation_y_ = false;
   bool freeze_rotation_z_ = false;
+  float sleep_linear_speed_ = 0.1f;
+  float sleep_angular_speed_ = 0.1f;
   BodyEntry* entry_ = nullptr;  // the physics world's record while enabled there
 };
 
