@@ -132,6 +132,7 @@ void Transform::tell_own() {
 }
 
 void Transform::tell_subtree() {
+  told_in_ = tell_round_;
   tell_own();
   for (Transform* c : children_)
     if (c->listened_below_ > 0) c->tell_subtree();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -93,6 +94,9 @@ class Transform {
   // A listener stays until removed; remove it before it goes, while the hierarchy stands.
   void add_listener(TransformListener& l);
   void remove_listener(TransformListener& l);
+  // Listeners call this once they have taken what they heard: until then a subtree that has
+  // told them of a change does not tell them again.
+  static void listeners_caught_up() { ++tell_round_; }
 
  private:
   friend class World;
@@ -100,7 +104,7 @@ class Transform {
   void detach();
   // Tells the listeners of this transform and of everything below it.
   void changed() {
-    if (listened_below_ > 0) tell_subtree();
+    if (listened_below_ > 0 && told_in_ != tell_round_) tell_subtree();
   }
   void tell_subtree();
   void tell_own();
@@ -114,6 +118,8 @@ class Transform {
   std::vector<Transform*> children_;
   std::vector<TransformListener*> listeners_;
   int listened_below_ = 0;  // listeners on this transform and its descendants
+  uint64_t told_in_ = 0;    // the round in which this subtree last told its listeners
+  static inline uint64_t tell_round_ = 1;
 };
 
 }  // namespace zx

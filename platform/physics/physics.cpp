@@ -17,6 +17,16 @@ float damping(float drag) {
   return drag <= 0.f ? 0.f : 1.f - std::exp(-drag);
 }
 
+int group_of(int layer) {
+  return static_cast<int>(1u << layer);
+}
+
+int group_of(const BodyEntry& b) {
+  unsigned bits = 1u << b.layer;
+  for (const ColliderEntry* c : b.children) bits |= 1u << c->layer;
+  return static_cast<int>(bits);
+}
+
 int depth_of(const Transform& t) {
   int d = 0;
   for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
@@ -44,6 +54,10 @@ glm::vec3 any_perpendicular(const glm::vec3& v) {
 // ---- Small records ------------------------------------------------------------------------
 
 void ColliderEntry::transform_changed() {
+  // A part of the body on the body's own object moves only with the body, which hears of it;
+  // only its layer can change on its own.
+  if (in_compound && body && body->watched == watched && collider->object().layer() == layer)
+    return;
   physics->collider_changed(*this);
 }
 
@@ -283,6 +297,7 @@ void Physics::sync() {
   if (syncing_) return;
   syncing_ = true;
   take_changes();
+  Transform::listeners_caught_up();
   if (structure_dirty_) rebuild_structure();
   syncing_ = false;
 }
@@ -337,7 +352,10 @@ void Physics::collider_change(ColliderEntry& e) {
   const Transform& t = c.transform();
   if (c.object().layer() != e.layer) {
     e.layer = c.object().layer();
-    if (!e.in_compound) reinsert(e);
+    if (!e.in_compound)
+      reinsert(e);
+    else if (e.body && e.body->in_world)
+      e.body->rb->getBroadphaseHandle()->m_collisionFilterGroup = group_of(*e.body);
   }
   if (e.in_compound) {
     // A collider's place inside its body changed: the compound is rebuilt.
@@ -446,7 +464,7 @@ void Physics::place(ColliderEntry& e, BodyEntry* owner, bool as_child) {
   obj->setUserIndex(kOwnObject);
   const ShapePose pose = pose_of(t);
   obj->setWorldTransform(to_bt(shape_center(e.shape, pose), pose.rotation));
-  bt_->world.addCollisionObject(obj.get(), -1, -1);
+  bt_->world.addCollisionObject(obj.get(), group_of(e.layer), -1);
   e.object = std::move(obj);
   e.stamp.capture(t);
 }
@@ -537,7 +555,7 @@ void Physics::rebuild_body(BodyEntry& b) {
   const btTransform body_pose = object_pose * principal;
   rb.setWorldTransform(body_pose);
   rb.setInterpolationWorldTransform(body_pose);
-  bt_->world.addRigidBody(&rb, -1, -1);
+  bt_->world.addRigidBody(&rb, group_of(b), -1);
   rb.setGravity(b.props.use_gravity && !b.props.kinematic ? to_bt(gravity_) : btVector3(0, 0, 0));
   if (b.props.kinematic) {
     rb.setLinearVelocity(btVector3(0, 0, 0));
@@ -628,7 +646,7 @@ void Physics::build_joint(JointEntry& j) {
 void Physics::reinsert(ColliderEntry& e) {
   if (!e.object) return;
   bt_->world.removeCollisionObject(e.object.get());
-  bt_->world.addCollisionObject(e.object.get(), -1, -1);
+  bt_->world.addCollisionObject(e.object.get(), group_of(e.layer), -1);
 }
 
 void Physics::reinsert(BodyEntry& b) {
@@ -636,7 +654,7 @@ void Physics::reinsert(BodyEntry& b) {
   btRigidBody& rb = *b.rb;
   const btVector3 g = rb.getGravity();
   bt_->world.removeRigidBody(&rb);
-  bt_->world.addRigidBody(&rb, -1, -1);
+  bt_->world.addRigidBody(&rb, group_of(b), -1);
   rb.setGravity(g);
 }
 
@@ -676,6 +694,17 @@ void Physics::push_body(BodyEntry& b) {
 }
 
 // ---- Settings -----------------------------------------------------------------------------
+
+btDiscreteDynamicsWorld& Physics::bullet_world() {
+  sync();
+  return bt_->world;
+}
+
+void Physics::record(PhysicsCall::Kind kind, const glm::vec3& origin, const glm::vec3& direction,
+                     float radius, float distance, LayerMask layers, QueryTriggers triggers) {
+  if (call_log_)
+    call_log_->push_back({kind, origin, direction, radius, distance, layers, triggers});
+}
 
 void Physics::set_layers_collide(int a, int b, bool collide) {
   if (layers_.collide(a, b) == collide) return;

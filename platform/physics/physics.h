@@ -17,6 +17,8 @@
 #include "platform/physics/layer_matrix.h"
 #include "platform/physics/rigidbody.h"
 
+class btDiscreteDynamicsWorld;
+
 namespace zx {
 
 class Collider;
@@ -30,6 +32,19 @@ struct PhysicsCallback;
 
 // Whether a query reports trigger colliders.
 enum class QueryTriggers { Ignore, Collide };
+
+// One call the service made into Bullet, as a benchmark records it to make the same call
+// straight on the library. Queries carry the limit they ran with; a step carries its time.
+struct PhysicsCall {
+  enum class Kind { Step, Ray, RayAll, SphereCast, SphereCastAll, Overlap };
+  Kind kind = Kind::Step;
+  glm::vec3 origin{0.f};
+  glm::vec3 direction{0.f};  // unit
+  float radius = 0.f;
+  float distance = 0.f;  // the query's limit, or the step's time
+  LayerMask layers = LayerMask::everything();
+  QueryTriggers triggers = QueryTriggers::Collide;
+};
 
 struct RaycastHit {
   Collider* collider = nullptr;
@@ -94,6 +109,13 @@ class Physics : public Service {
   // through costs a contact test, what it excludes costs none.
   uint64_t narrow_phase_tests() const { return narrow_tests_; }
 
+  // Appends every step and query to `log` until called with nullptr.
+  void record_calls(std::vector<PhysicsCall>* log) { call_log_ = log; }
+  // Bullet's world underneath, for benchmarks that weigh the service against the library.
+  // Every object's broadphase filter group holds the layer bits of its colliders, so that
+  // Bullet's own callbacks can skip what a mask excludes.
+  btDiscreteDynamicsWorld& bullet_world();
+
   // Stops (or restarts) contacts and overlaps between two enabled colliders, until either is
   // disabled. Colliders sharing a body's compound shape count as that body.
   void ignore_collision(Collider& a, Collider& b, bool ignore = true);
@@ -152,6 +174,8 @@ class Physics : public Service {
   void reinsert(ColliderEntry& e);
   void reinsert(BodyEntry& b);
   void push_own(ColliderEntry& e);
+  void record(PhysicsCall::Kind kind, const glm::vec3& origin, const glm::vec3& direction,
+              float radius, float distance, LayerMask layers, QueryTriggers triggers);
   void push_body(BodyEntry& b);
   void write_back();
 
@@ -186,6 +210,7 @@ class Physics : public Service {
   std::vector<std::shared_ptr<void>> graveyard_;  // shapes kept alive until a rebuild ends
   uint64_t next_id_ = 1;
   uint64_t narrow_tests_ = 0;
+  std::vector<PhysicsCall>* call_log_ = nullptr;
   bool structure_dirty_ = false;
   bool unloading_ = false;
   bool syncing_ = false;
