@@ -173,11 +173,18 @@ FightCost fight_cost(int count, int frames) {
 // same agents, and how each grows from 50 to 200.
 void BM_CrowdGrowth(benchmark::State& state) {
   constexpr int kFrames = 600;
+  // The least of three plays of each, so that a busy machine weighs on neither side.
   FightCost small, large;
-  for (auto _ : state) {
-    small = fight_cost(50, kFrames);
-    large = fight_cost(200, kFrames);
-  }
+  auto least = [](FightCost& best, const FightCost& now) {
+    if (best.frame_ms <= 0. || now.frame_ms < best.frame_ms) best.frame_ms = now.frame_ms;
+    if (best.crowd_ms <= 0. || now.crowd_ms < best.crowd_ms) best.crowd_ms = now.crowd_ms;
+    best.agents = now.agents;
+  };
+  for (auto _ : state)
+    for (int i = 0; i < 3; ++i) {
+      least(small, fight_cost(50, kFrames));
+      least(large, fight_cost(200, kFrames));
+    }
   if (small.frame_ms <= 0. || small.crowd_ms <= 0. || large.crowd_ms <= 0.) {
     state.SkipWithError("no fight to measure");
     return;

@@ -211,6 +211,62 @@ TEST_F(PhysicsQueries, ShapeChangesTakeEffect) {
                                 QueryTriggers::Ignore));
 }
 
+// The physics world hears of every move, new parent and layer, however far up it is made.
+TEST_F(PhysicsQueries, MovesParentsAndLayersReachTheQueries) {
+  Object& shelf = world.create_object("Shelf");
+  Object& cart = world.create_object("Cart");
+  cart.transform().set_position({-5, 0, 0});
+  add("Crate", {0, 0, 0}, 0, false, &shelf.transform());
+  Object& lift = world.create_object("Lift");
+  lift.add_component<Rigidbody>()->set_kinematic(true);
+  Object& step = world.create_object("Step", &lift.transform());
+  step.add_component<BoxCollider>();
+  lift.transform().set_position({0, 0, 10});
+  auto below = [&](float x, float z, LayerMask layers = LayerMask::everything()) {
+    return first({x, 5, z}, {0, -1, 0}, Physics::kNoLimit, layers);
+  };
+  EXPECT_EQ(below(0, 0), "Crate");
+  EXPECT_EQ(below(0, 10), "Step");
+
+  shelf.transform().set_position({5, 0, 0});
+  EXPECT_EQ(below(0, 0), "");
+  EXPECT_EQ(below(5, 0), "Crate");
+  shelf.transform().set_local_scale({3, 1, 1});  // the crate grows with its shelf
+  EXPECT_EQ(below(6.2f, 0), "Crate");
+  shelf.transform().set_local_scale({1, 1, 1});
+
+  Object& crate = *shelf.find_child("Crate");
+  crate.transform().set_parent(&cart.transform(), false);
+  EXPECT_EQ(below(5, 0), "");
+  EXPECT_EQ(below(-5, 0), "Crate");
+  cart.transform().set_position({-8, 0, 0});
+  shelf.transform().set_position({20, 0, 0});
+  EXPECT_EQ(below(-8, 0), "Crate");
+
+  crate.set_layer(3);
+  EXPECT_EQ(below(-8, 0, LayerMask::of({0})), "");
+  EXPECT_EQ(below(-8, 0, LayerMask::of({3})), "Crate");
+
+  // A part of a body, moved with the body and within it.
+  lift.transform().set_position({0, 0, 20});
+  EXPECT_EQ(below(0, 10), "");
+  EXPECT_EQ(below(0, 20), "Step");
+  step.transform().set_local_position({3, 0, 0});
+  EXPECT_EQ(below(0, 20), "");
+  EXPECT_EQ(below(3, 20), "Step");
+  step.set_layer(4);
+  EXPECT_EQ(below(3, 20, LayerMask::of({0})), "");
+  EXPECT_EQ(below(3, 20, LayerMask::of({4})), "Step");
+
+  // Gone colliders hear nothing more, and what moves after them is still followed.
+  world.destroy(crate);
+  world.step(0.02f);
+  cart.transform().set_position({0, 0, 0});
+  EXPECT_EQ(below(0, 0), "");
+  lift.transform().set_position({0, 0, 0});
+  EXPECT_EQ(below(3, 0), "Step");
+}
+
 TEST_F(PhysicsQueries, HitsOnABodyNameThePartThatWasHit) {
   Object& bot = world.create_object("Bot");
   auto* rb = bot.add_component<Rigidbody>();
