@@ -9,6 +9,7 @@
 #include <recastnavigation/DetourCrowd.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -157,12 +158,13 @@ void BM_BattleFrameVsLibraries(benchmark::State& state) {
   const std::filesystem::path dir = pattern;
   double ours_s = 0, raw_s = 0, step_s = 0, query_s = 0, crowd_s = 0;
   long long frames = 0, queries = 0, steps = 0;
+  std::vector<double> ratios;  // per frame: a busy machine's hiccup lands on few of them
   int k = 0;
   for (auto _ : state) {
     // A different frame of the fight each time, from 10 s in.
     const int at = 600 + 37 * (k++ % 30);
     std::vector<zx::PhysicsCall> calls;
-    double before = 0;
+    double before = 0, frame_s = 0, raw_frame_s = 0;
     float crowd_dt = 0.f;
     {
       auto engine = battle_at(dir / "ours", at);
@@ -175,7 +177,8 @@ void BM_BattleFrameVsLibraries(benchmark::State& state) {
       physics->record_calls(&calls);
       const auto t0 = Clock::now();
       engine->step();
-      ours_s += std::chrono::duration<double>(Clock::now() - t0).count();
+      frame_s = std::chrono::duration<double>(Clock::now() - t0).count();
+      ours_s += frame_s;
       physics->record_calls(nullptr);
       crowd_dt = engine->world().time().delta_time();
     }
@@ -197,6 +200,7 @@ void BM_BattleFrameVsLibraries(benchmark::State& state) {
         const auto t0 = Clock::now();
         answers += replay(world, c);
         const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        raw_frame_s += s;
         if (c.kind == zx::PhysicsCall::Kind::Step) {
           step_s += s;
           ++steps;
@@ -207,7 +211,10 @@ void BM_BattleFrameVsLibraries(benchmark::State& state) {
       }
       const auto t0 = Clock::now();
       if (crowd_dt > 0.f) nav->crowd()->update(crowd_dt, nullptr);
-      crowd_s += std::chrono::duration<double>(Clock::now() - t0).count();
+      const double crowd = std::chrono::duration<double>(Clock::now() - t0).count();
+      crowd_s += crowd;
+      raw_frame_s += crowd;
+      if (raw_frame_s > 0) ratios.push_back(frame_s / raw_frame_s);
       benchmark::DoNotOptimize(answers);
     }
     ++frames;
@@ -221,7 +228,11 @@ void BM_BattleFrameVsLibraries(benchmark::State& state) {
   state.counters["us_raw_crowd"] = crowd_s / n * 1e6;
   state.counters["queries"] = static_cast<double>(queries) / n;
   state.counters["steps"] = static_cast<double>(steps) / n;
-  state.counters["x_raw"] = raw_s > 0 ? ours_s / raw_s : 0.;
+  state.counters["x_raw_of_sums"] = raw_s > 0 ? ours_s / raw_s : 0.;
+  if (!ratios.empty()) {
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    state.counters["x_raw"] = ratios[ratios.size() / 2];  // the median frame's
+  }
   FPSPlayer::instance.reset();
   zx::reset_game_session();
   std::filesystem::remove_all(dir);
