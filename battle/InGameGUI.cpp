@@ -1,5 +1,7 @@
 #include "battle/InGameGUI.h"
 
+#include "ads/AdManager.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -170,6 +172,7 @@ void InGameGUI::describe(zx::Describe<InGameGUI>& d) {
       .field("EnemyDeaths", &InGameGUI::EnemyDeaths)
       .field("coins_doubled", &InGameGUI::coins_doubled)
       .field("share_bonus_paid", &InGameGUI::share_bonus_paid)
+      .field("levels_unlocked_at_start", &InGameGUI::levels_unlocked_at_start)
       .op("start_the_game", &InGameGUI::start_the_game)
       .op("AutoShootButtonPressed", &InGameGUI::AutoShootButtonPressed)
       .op("paused_btn_pressed", &InGameGUI::paused_btn_pressed)
@@ -238,6 +241,8 @@ void InGameGUI::start() {
     if (game_starter* s = world().find_object_of_type<game_starter>())
       StarterScript = zx::ref_to(*s);
   level_no = battle_session().level_no;
+  if (const zx::ProfileStore* p = world().profile())
+    levels_unlocked_at_start = p->get_int(keys::kLevelsUnlocked, 1);
   // A session level beyond the scene's levels plays, pays and unlocks as its last one.
   if (const int last = last_defined_level(); last > 0 && level_no > last)
     battle_session().level_no = level_no = last;
@@ -555,10 +560,15 @@ void InGameGUI::Hide_Banner() {
   if (ads_obj) ads_obj->send_message("HideBanner");
 }
 
-// The ad manager does not take interstitial requests yet: these are the places that will
-// make them, and they ask nothing until it does.
-void InGameGUI::show_ad_with_date_checker(int) {}
-void InGameGUI::show_ad_without_date_checker(int) {}
+void InGameGUI::show_ad_with_date_checker(int Pr_InitType) {
+  if (ads_obj)
+    if (auto* ads = ads_obj->get_component<AdManager>()) ads->ShowInterstitial(Pr_InitType, true);
+}
+
+void InGameGUI::show_ad_without_date_checker(int Pr_InitType) {
+  if (ads_obj)
+    if (auto* ads = ads_obj->get_component<AdManager>()) ads->ShowInterstitial(Pr_InitType, false);
+}
 
 // ---- End of battle ----------------------------------------------------------------------
 
@@ -632,6 +642,8 @@ zx::Routine InGameGUI::payout_routine() {
 
   total_coins *= 2;
   if (p) {
+    // The pay-out is committed as one unit, at once.
+    const zx::ProfileStore::Transaction payout(p);
     p->set_int(keys::kTotalCoins, p->get_int(keys::kTotalCoins, 0) + total_coins);
     const int last = last_defined_level();
     if (mode != BattleMode::Survival && level_no >= unlocked && (last == 0 || unlocked < last))
@@ -744,8 +756,10 @@ void InGameGUI::reward_video_add_coins() {
   // Only a won battle has a pay-out to double, and only once.
   if (!is_game_ended || !game_status || coins_doubled) return;
   coins_doubled = true;
-  if (zx::ProfileStore* p = world().profile())
+  if (zx::ProfileStore* p = world().profile()) {
+    const zx::ProfileStore::Transaction payout(p);
     p->set_int(keys::kTotalCoins, p->get_int(keys::kTotalCoins, 0) + total_coins);
+  }
   show(doubled_panel, true);
   total_coins *= 2;
   write(double_coins_text, total_coins);
@@ -770,8 +784,10 @@ void InGameGUI::share_add_coins() {
   // Paid once per battle, and only where the game can really be shared.
   if (share_bonus_paid || world().find_components(kShare).empty()) return;
   share_bonus_paid = true;
-  if (zx::ProfileStore* p = world().profile())
+  if (zx::ProfileStore* p = world().profile()) {
+    const zx::ProfileStore::Transaction payout(p);
     p->set_int(keys::kTotalCoins, p->get_int(keys::kTotalCoins, 0) + kShareBonus);
+  }
   total_coins += kShareBonus;
   show_total_coins();
 }

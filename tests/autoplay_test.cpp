@@ -11,8 +11,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/autoplay.h"
+#include "app/autoplay_lookups.h"
 #include "app/driver.h"
 #include "app/engine.h"
 #include "app/registration.h"
@@ -26,7 +28,10 @@
 #include "platform/input/touch_button.h"
 #include "platform/input/touch_pad.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/services/analytics.h"
+#include "platform/services/video_ad_network.h"
 #include "platform/storage/profile_store.h"
+#include "platform/ui/button.h"
 #include "player/FPSPlayer.h"
 #include "player/InputControl.h"
 #include "state/GameManager1.h"
@@ -115,7 +120,8 @@ TEST(AutoplayOptions, ReportIsOneKeyAndValueALine) {
   r.frames = 4200;
   EXPECT_EQ(r.text(),
             "mode: tdm\nlevel: 3\nseed: 9\noutcome: lost\nkills: 12\nhead_shots: 2\n"
-            "coins_before: 10\ncoins_after: 10\nbattle_time: 61.50\nframes: 4200\n");
+            "coins_before: 10\ncoins_after: 10\nbattle_time: 61.50\nframes: 4200\n"
+            "ads_shown: 0\ndouble_coins: none\n");
   EXPECT_TRUE(r.ended());
   r.outcome = "unfinished";
   EXPECT_FALSE(r.ended());
@@ -149,6 +155,81 @@ TEST_F(Autoplaying, WinsCampaignLevelOneOnAFreshProfileForEverySeedFromOneToTwen
     if (r.outcome != "won") failed += " " + std::to_string(seed) + "(" + r.outcome + ")";
   }
   EXPECT_EQ(failed, "") << "seeds not won:" << failed;
+}
+
+// What the player would have seen, page by page: the scene, and in the menu the page that
+// shows (the loading panel above all), each change once.
+class RouteWatch : public Service {
+ public:
+  explicit RouteWatch(World& world) : world_(world) {}
+  std::vector<std::string> route;
+  void update(float) override {
+    std::string here = world_.scenes().active_scene();
+    if (here == "main_menu")
+      for (const char* page :
+           {"LoadingPanel", "WantToRate", "LanguagePage", "LevelSelection", "MainPage"})
+        if (world_.find(std::string("Canvas/") + page)) {
+          here += ":" + std::string(page);
+          break;
+        }
+    if (here == "1" && world_.find("HUD/Results/Campaign")) here += ":results";
+    if (route.empty() || route.back() != here) route.push_back(here);
+  }
+
+ private:
+  World& world_;
+};
+
+// Two battles in a row on a fresh profile: level 1 from the campaign button, then the results'
+// next button, the level page the menu opens on, and level 2's own button there.
+TEST_F(Autoplaying, ARunOfBattlesGoesOnThroughTheResultsAndTheLevelPage) {
+  AutoplaySettings s;
+  s.seed = 1;
+  s.battles = 2;
+  launch(s);
+  auto& watch = engine_->world().add_service<RouteWatch>(engine_->world());
+  std::string printed;
+  ASSERT_EQ(play(printed), 0) << printed;
+  const std::vector<AutoplayReport> all = find_autoplay(engine_->world())->reports();
+  ASSERT_EQ(all.size(), 2u) << printed;
+  EXPECT_EQ(all[0].level, 1);
+  EXPECT_EQ(all[1].level, 2);
+  EXPECT_EQ(all[1].coins_before, all[0].coins_after);
+  EXPECT_EQ(engine_->profile().get_int("levels_unlocked", 0), 3) << printed;
+  EXPECT_EQ(printed.rfind("battle: 1\nmode: campaign\nlevel: 1\n", 0), 0u) << printed;
+  EXPECT_NE(printed.find("\n\nbattle: 2\nmode: campaign\nlevel: 2\n"), std::string::npos)
+      << printed;
+  std::string route;
+  for (const auto& r : watch.route) route += r + " > ";
+  EXPECT_EQ(route,
+            "startup > main_menu:LanguagePage > main_menu:LevelSelection > "
+            "main_menu:LoadingPanel > 1 > 1:results > main_menu:LevelSelection > "
+            "main_menu:LoadingPanel > 1 > 1:results > ");
+}
+
+// A step between battles (the store's shopping) runs in the menu until it says it is done,
+// and the route goes on from the page it leaves: here the hub, after the level page's back.
+TEST_F(Autoplaying, AStepBetweenBattlesRunsInTheMenuAndTheRouteGoesOnFromItsPage) {
+  AutoplaySettings s;
+  s.seed = 2;
+  s.battles = 2;
+  launch(s);
+  int calls = 0;
+  find_autoplay(engine_->world())->set_between_battles([&](Autoplay& bot) {
+    bot.press_button("back_of_level_selection_pressed");
+    return ++calls == 3;
+  });
+  auto& watch = engine_->world().add_service<RouteWatch>(engine_->world());
+  std::string printed;
+  ASSERT_EQ(play(printed), 0) << printed;
+  EXPECT_EQ(calls, 3);
+  std::string route;
+  for (const auto& r : watch.route) route += r + " > ";
+  EXPECT_NE(route.find("1:results > main_menu:LevelSelection > main_menu:MainPage > "
+                       "main_menu:LevelSelection > main_menu:LoadingPanel > 1"),
+            std::string::npos)
+      << route;
+  EXPECT_EQ(find_autoplay(engine_->world())->reports().at(1).level, 2);
 }
 
 // Watches the battle HUD's on-screen controls every frame: how long each was held, and
@@ -222,6 +303,37 @@ TEST_F(Autoplaying, TouchBotPlaysOnlyThroughTheScreen) {
   }
 }
 
+// What the bot keeps between frames: a destroyed button reads empty, a destroyed camera is
+// looked up again, and forgetting (as the bot does on every scene load) finds the new scene's.
+TEST_F(Autoplaying, KeptLookUpsPassOverTheDestroyedAndAreFoundAnewAfterASceneLoad) {
+  launch(AutoplaySettings{});
+  World& world = engine_->world();
+  AutoplayLookups lookups(world);
+  const size_t startup_buttons = lookups.buttons().size();
+  ASSERT_EQ(startup_buttons, world.find_objects_of_type<Button>(true).size());
+  ASSERT_GT(startup_buttons, 0u);
+  Object* camera = lookups.main_camera();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera, world.find_with_tag("MainCamera"));
+
+  Button* first = lookups.buttons().front().get();
+  world.destroy(first->object());
+  world.destroy(*camera);
+  engine_->step();
+  EXPECT_EQ(lookups.buttons().front().get(), nullptr);
+  EXPECT_EQ(lookups.main_camera(), nullptr);
+  Object& other = world.create_object("Other Camera");
+  other.set_tag("MainCamera");
+  EXPECT_EQ(lookups.main_camera(), &other);
+
+  ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
+  lookups.forget();
+  std::vector<Button*> menu_buttons;
+  for (const Ref<Button>& b : lookups.buttons()) menu_buttons.push_back(b.get());
+  EXPECT_EQ(menu_buttons, world.find_objects_of_type<Button>(true));
+  EXPECT_EQ(lookups.main_camera(), world.find_with_tag("MainCamera"));
+}
+
 TEST_F(Autoplaying, TeamDeathmatchEndsByItsRules) {
   AutoplaySettings s;
   s.mode = AutoplayMode::Tdm;
@@ -239,6 +351,47 @@ TEST_F(Autoplaying, TeamDeathmatchEndsByItsRules) {
     EXPECT_GE(battle_session().soldier_killed, battle_session().EnemiesTdm);
   } else {
     EXPECT_GE(battle_session().player_killed, battle_session().EnemiesTdm);
+  }
+}
+
+// The ads of a battle's end: the level-end interstitial on the results and the defeat page,
+// and on the results page the double-coins offer, which the bot takes once: its video pays
+// the battle's coins a second time.
+TEST_F(Autoplaying, WonAndLostBattlesShowTheirInterstitialsAndTheBotTakesTheOfferOnce) {
+  for (const bool lose : {false, true}) {
+    SCOPED_TRACE(lose ? "lost" : "won");
+    AutoplaySettings s;
+    launch(s, lose ? "lose.db" : "win.db");
+    if (lose) {
+      Driver driver(*engine_);
+      std::ostringstream out, err;
+      driver.set_output(out);
+      driver.set_errors(err);
+      std::istringstream script(
+          "until scene 1 timeout 60\n"
+          "wait 2\n"
+          "call \"Player/FPS Player\" Die\n");
+      ASSERT_EQ(driver.run(script, "lose"), 0) << err.str();
+    }
+    std::string printed;
+    ASSERT_EQ(play(printed), 0) << printed;
+    const AutoplayReport r = find_autoplay(engine_->world())->report();
+    ASSERT_EQ(r.outcome, lose ? "lost" : "won") << printed;
+    const auto& net = *engine_->world().service<VideoAdNetwork>();
+    std::vector<std::string> expected = {"video"};
+    if (!lose) expected.push_back("LevelEndRewardVideo");
+    EXPECT_EQ(net.shown(), expected);
+    EXPECT_EQ(r.ads_shown, static_cast<int>(expected.size()));
+    EXPECT_EQ(r.double_coins, !lose);
+    const auto& events = *engine_->world().service<Analytics>();
+    EXPECT_EQ(events.count("ZRVX_For_Vidnet"), 1);
+    EXPECT_EQ(events.count("ZRVX_For_Reward"), lose ? 0 : 1);
+    if (!lose) {
+      // Paid twice over: the doubled pay-out on the page is what the run earned.
+      EXPECT_EQ(r.coins_after - r.coins_before, InGameGUI::instance->total_coins);
+      EXPECT_TRUE(InGameGUI::instance->coins_doubled);
+    }
+    EXPECT_EQ(events.count("ZRVX_Level_no_1"), lose ? 1 : 0);
   }
 }
 
@@ -263,8 +416,10 @@ TEST_F(Autoplaying, SurvivalEndsInVictoryWhenTheCountdownRunsOutForEverySeedFrom
     const AutoplayReport r = find_autoplay(engine_->world())->report();
     EXPECT_EQ(code, 0) << "seed " << seed << "\n" << printed;
     EXPECT_EQ(r.mode, AutoplayMode::Survival);
-    // The countdown of 15 s, then the victory pose ends the battle 0.7 s later.
-    EXPECT_NEAR(r.battle_time, 15.7, 0.2) << "seed " << seed;
+    // The countdown of 15 s, then the victory pose ends the battle 0.7 s later; the pose
+    // waits for a player in mid-hop (the bot hops when cover stops it) to land.
+    EXPECT_GE(r.battle_time, 15.5) << "seed " << seed;
+    EXPECT_LE(r.battle_time, 16.6) << "seed " << seed;
     EXPECT_GT(r.coins_after, r.coins_before) << "seed " << seed;
     if (r.outcome != "won") failed += " " + std::to_string(seed) + "(" + r.outcome + ")";
   }
