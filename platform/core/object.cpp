@@ -11,7 +11,9 @@ Object::Object(World& world, std::string name)
 Object::~Object() = default;
 
 void Object::set_layer(int layer) {
-  if (layer >= 0 && layer < 32) layer_ = layer;
+  if (layer < 0 || layer >= 32 || layer == layer_) return;
+  layer_ = layer;
+  transform_.tell_own();
 }
 
 std::string Object::path() const {
