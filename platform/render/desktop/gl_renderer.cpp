@@ -186,7 +186,8 @@ GlRenderer::~GlRenderer() {
 bool GlRenderer::build(std::string& error) {
   if (!lit_.build(kLitVertex, kLitFragment, error) ||
       !sky_.build(kSkyVertex, kSkyFragment, error) ||
-      !unlit_.build(kUnlitVertex, kUnlitFragment, error))
+      !unlit_.build(kUnlitVertex, kUnlitFragment, error) ||
+      !skinned_.build(kSkinnedVertexShader, kLitFragment, error))
     return false;
   box_ = std::make_unique<GlMesh>(make_box());
   sphere_ = std::make_unique<GlMesh>(make_sphere());
@@ -301,14 +302,15 @@ void GlRenderer::collect(const std::vector<MeshRenderer*>& renderers, const Came
   items_.clear();
   for (const MeshRenderer* r : renderers) {
     Item item;
-    glm::vec3 scale;
-    item.mesh = mesh_for(*r, scale);
-    item.model = glm::scale(r->transform().local_to_world(), scale);
-    item.material = !r->materials().empty() ? r->materials()[0].get() : nullptr;
     item.object = &r->object();
     const auto b = r->world_bounds();
     item.min = b.min;
     item.max = b.max;
+    if (is_model_name(r->mesh) && collect_model(*r, item)) continue;
+    glm::vec3 scale;
+    item.mesh = mesh_for(*r, scale);
+    item.model = glm::scale(r->transform().local_to_world(), scale);
+    item.material = !r->materials().empty() ? r->materials()[0].get() : nullptr;
     items_.push_back(item);
   }
   if (!show_colliders_) return;
@@ -357,40 +359,57 @@ const GlMesh* GlRenderer::capsule(const glm::vec3& size) {
 
 void GlRenderer::draw_meshes(const Camera& camera, const Lighting& lighting) {
   const glm::vec3 eye = camera.transform().position();
-  lit_.use();
-  lit_.set("u_view_projection", camera.view_projection_matrix());
-  lit_.set("u_eye", eye);
-  lit_.set("u_sun_direction", glm::normalize(lighting.sun_direction));
-  lit_.set("u_sun_color", lighting.sun_color);
-  lit_.set("u_sky_ambient", glm::vec3(0.42f, 0.46f, 0.52f));
-  lit_.set("u_ground_ambient", glm::vec3(0.22f, 0.21f, 0.20f));
-  lit_.set("u_fog_color", kHorizon);
-  lit_.set("u_fog_distance", std::max(camera.far_clip, 1.f) * 0.25f);
-  lit_.set("u_texture", 0);
-  lit_.set("u_point_count", static_cast<int>(lighting.points.size()));
-  if (!lighting.points.empty()) {
-    glUniform4fv(lit_.uniform("u_points"), static_cast<GLsizei>(lighting.points.size()),
-                 &lighting.points[0].x);
-    glUniform3fv(lit_.uniform("u_point_colors"), static_cast<GLsizei>(lighting.point_colors.size()),
-                 &lighting.point_colors[0].x);
+  // Skinned meshes share the lit fragment stage, so they take the same frame uniforms.
+  for (const GlProgram* p : {&skinned_, &lit_}) {
+    p->use();
+    p->set("u_view_projection", camera.view_projection_matrix());
+    p->set("u_eye", eye);
+    p->set("u_sun_direction", glm::normalize(lighting.sun_direction));
+    p->set("u_sun_color", lighting.sun_color);
+    p->set("u_sky_ambient", glm::vec3(0.42f, 0.46f, 0.52f));
+    p->set("u_ground_ambient", glm::vec3(0.22f, 0.21f, 0.20f));
+    p->set("u_fog_color", kHorizon);
+    p->set("u_fog_distance", std::max(camera.far_clip, 1.f) * 0.25f);
+    p->set("u_texture", 0);
+    p->set("u_point_count", static_cast<int>(lighting.points.size()));
+    if (!lighting.points.empty()) {
+      glUniform4fv(p->uniform("u_points"), static_cast<GLsizei>(lighting.points.size()),
+                   &lighting.points[0].x);
+      glUniform3fv(p->uniform("u_point_colors"), static_cast<GLsizei>(lighting.point_colors.size()),
+                   &lighting.point_colors[0].x);
+    }
   }
   glActiveTexture(GL_TEXTURE0);
 
   const Material fallback;
+  const GlProgram* in_use = &lit_;
   auto draw_one = [&](const Item& item) {
     const Material& m = item.material ? *item.material : fallback;
-    lit_.set("u_model", item.model);
-    lit_.set("u_normal_matrix", glm::transpose(glm::inverse(glm::mat3(item.model))));
+    const GlProgram& program = item.bones ? skinned_ : lit_;
+    if (&program != in_use) {
+      program.use();
+      in_use = &program;
+    }
+    if (item.bones && !item.bones->empty())
+      glUniformMatrix4fv(
+          program.uniform("u_bones"),
+          static_cast<GLsizei>(std::min<size_t>(item.bones->size(), kMaxShaderBones)), GL_FALSE,
+          &(*item.bones)[0][0][0]);
+    program.set("u_model", item.model);
+    program.set("u_normal_matrix", glm::transpose(glm::inverse(glm::mat3(item.model))));
     const Color c = m.has_color("_Color") || !m.has_color("_TintColor") ? m.color("_Color")
                                                                         : m.color("_TintColor");
-    lit_.set("u_color", to_vec4(c));
+    program.set("u_color", to_vec4(c));
     const Color e = m.has_color("_EmissionColor") ? m.color("_EmissionColor") : Color::black();
-    lit_.set("u_emission", glm::vec3(e.r, e.g, e.b));
-    lit_.set("u_gloss", m.has_float("_Glossiness") ? m.get_float("_Glossiness") : 0.25f);
+    program.set("u_emission", glm::vec3(e.r, e.g, e.b));
+    program.set("u_gloss", m.has_float("_Glossiness") ? m.get_float("_Glossiness") : 0.25f);
     const TextureCache::Texture* t = textures_.find(m.texture);
     glBindTexture(GL_TEXTURE_2D, t ? t->id : textures_.white());
-    lit_.set("u_tiling", t ? m.texture_scale("_MainTex") : glm::vec2(1.f));
-    item.mesh->draw();
+    program.set("u_tiling", t ? m.texture_scale("_MainTex") : glm::vec2(1.f));
+    if (item.primitive)
+      item.primitive->draw();
+    else
+      item.mesh->draw();
     ++stats_.meshes;
   };
   // Opaque first; see-through surfaces afterwards, farthest first, without writing depth.

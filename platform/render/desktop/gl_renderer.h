@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/render/desktop/gl_mesh.h"
+#include "platform/render/desktop/gl_model.h"
 #include "platform/render/desktop/gl_program.h"
 #include "platform/render/desktop/gl_texture.h"
 #include "platform/render/material.h"
@@ -57,6 +58,8 @@ class GlRenderer {
   struct Lighting;
   struct Item {
     const GlMesh* mesh = nullptr;
+    const GlModelPrimitive* primitive = nullptr;  // drawn instead of `mesh` when set
+    const std::vector<glm::mat4>* bones = nullptr;  // skinned: joint matrices
     glm::mat4 model{1.f};
     const Material* material = nullptr;  // null: the default material
     glm::vec3 min{0.f}, max{0.f};        // world bounds
@@ -74,13 +77,17 @@ class GlRenderer {
   void draw_lines_and_particles(Render& render, const Camera& camera);
   const GlMesh* mesh_for(const MeshRenderer& r, glm::vec3& scale);
   const GlMesh* capsule(const glm::vec3& size);
+  // Model files (gl_model.cpp): one item per primitive; false when the file is bad.
+  GlModel* model_for(const std::string& name);
+  bool collect_model(const MeshRenderer& r, Item item);
 
   std::filesystem::path content_dir_;
   TextureCache& textures_;
-  GlProgram lit_, sky_, unlit_;
+  GlProgram lit_, sky_, unlit_, skinned_;
   std::unique_ptr<GlMesh> box_, sphere_, cylinder_, plane_;
   std::map<std::tuple<int, int, int>, std::unique_ptr<GlMesh>> capsules_;  // by size in mm
   std::map<std::string, std::unique_ptr<GlMesh>, std::less<>> assets_;     // null: unreadable
+  std::map<std::string, std::unique_ptr<GlModel>, std::less<>> models_;    // null: unreadable
   std::unique_ptr<GlStream> stream_;
   GLuint empty_vao_ = 0;
   std::vector<ColorVertex> scratch_;

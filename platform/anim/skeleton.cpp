@@ -1,0 +1,215 @@
+#include "platform/anim/skeleton.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
+
+#include "platform/anim/animation.h"
+#include "platform/core/object.h"
+#include "platform/core/transform.h"
+#include "platform/core/world.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace zx {
+
+namespace {
+
+// The position and rotation of a matrix, without its scale.
+glm::mat4 rigid(const glm::mat4& m) {
+  glm::vec3 scale, translation, skew;
+  glm::quat rotation;
+  glm::vec4 perspective;
+  if (!glm::decompose(m, scale, rotation, translation, skew, perspective)) return glm::mat4(1.f);
+  return glm::translate(glm::mat4(1.f), translation) * glm::mat4_cast(glm::normalize(rotation));
+}
+
+const std::vector<glm::mat4> kNoSkin;
+
+}  // namespace
+
+void Skeleton::describe(Describe<Skeleton>& d) {
+  d.field("model", &Skeleton::model)
+      .field("animator", &Skeleton::animator)
+      .field("ragdoll_bones", &Skeleton::ragdoll_bones)
+      .field("ragdoll_bodies", &Skeleton::ragdoll_bodies);
+}
+
+void Skeleton::warn(const std::string& what) const {
+  world().log().once(LogLevel::Warning, "Skeleton on '" + object().path() + "': " + what);
+}
+
+const Model* Skeleton::model_asset() const {
+  return const_cast<Skeleton*>(this)->bind() ? model_.get() : nullptr;
+}
+
+bool Skeleton::bind() {
+  std::string name = model;
+  if (name.empty())
+    if (const MeshRenderer* r = object().get_component<MeshRenderer>()) name = r->mesh;
+  if (name == bound_) return model_ != nullptr;
+  bound_ = name;
+  model_ = nullptr;
+  clips_.clear();
+  limbs_.clear();
+  Animation* service = world().service<Animation>();
+  if (!service) {
+    warn("no animation service");
+    return false;
+  }
+  std::string error;
+  model_ = load_model(service->content_dir(), name, error);
+  if (!model_) {
+    world().log().once(LogLevel::Error, "Skeleton on '" + object().path() + "': " + error);
+    return false;
+  }
+  rest_ = rest_pose(*model_);
+  pose_ = rest_;
+  model_matrices(*model_, pose_, matrices_);
+  skins_.assign(model_->skins.size(), {});
+  for (size_t s = 0; s < model_->skins.size(); ++s)
+    zx::skin_matrices(model_->skins[s], matrices_, skins_[s]);
+  // Each limb keeps where the template put it against its bone in the rest pose.
+  if (ragdoll_bones.size() != ragdoll_bodies.size())
+    warn("ragdoll_bones and ragdoll_bodies differ in length; the shorter is used");
+  const glm::mat4 world_matrix = transform().local_to_world();
+  for (size_t i = 0; i < std::min(ragdoll_bones.size(), ragdoll_bodies.size()); ++i) {
+    Limb limb;
+    limb.bone = model_->find_node(ragdoll_bones[i]);
+    limb.body = ragdoll_bodies[i];
+    if (limb.bone < 0) {
+      warn("no bone '" + ragdoll_bones[i] + "' in " + name);
+      continue;
+    }
+    if (!limb.body) continue;
+    limb.offset = glm::inverse(rigid(world_matrix * matrices_[limb.bone])) *
+                  rigid(limb.body->transform().local_to_world());
+    limbs_.push_back(limb);
+  }
+  return true;
+}
+
+int Skeleton::bone(std::string_view name) const {
+  const Model* m = model_asset();
+  return m ? m->find_node(name) : -1;
+}
+
+glm::mat4 Skeleton::bone_matrix(int b) const {
+  if (!model_asset() || b < 0 || static_cast<size_t>(b) >= matrices_.size()) return glm::mat4(1.f);
+  return matrices_[b];
+}
+
+glm::mat4 Skeleton::bone_to_world(int b) const {
+  return transform().local_to_world() * bone_matrix(b);
+}
+
+glm::vec3 Skeleton::bone_position(int b) const {
+  return glm::vec3(bone_to_world(b)[3]);
+}
+
+glm::quat Skeleton::bone_rotation(int b) const {
+  return glm::quat_cast(rigid(bone_to_world(b)));
+}
+
+const std::vector<glm::mat4>& Skeleton::skin_matrices(int skin) const {
+  if (!model_asset() || skin < 0 || static_cast<size_t>(skin) >= skins_.size()) return kNoSkin;
+  return skins_[skin];
+}
+
+int Skeleton::clip_for(const AnimatorState& state) {
+  auto it = clips_.find(&state);
+  if (it != clips_.end()) return it->second;
+  const std::string& name = state.clip.empty() ? state.name : state.clip;
+  const int clip = model_->find_clip(name);
+  if (clip < 0) warn(bound_ + " has no clip '" + name + "'");
+  clips_.emplace(&state, clip);
+  return clip;
+}
+
+float Skeleton::clip_time(const AnimatorState& state, double seconds, const ModelClip& clip) const {
+  double pass = seconds / state.length;
+  if (state.loop)
+    pass -= std::floor(pass);
+  else
+    pass = std::min(pass, 1.0);
+  return static_cast<float>(std::max(pass, 0.0) * clip.duration);
+}
+
+void Skeleton::pose_layers() {
+  Animator* a = animator.get();
+  if (!a) a = object().get_component_in_parent<Animator>();
+  // A disabled animator (a ragdoll's, say) leaves the pose where it was.
+  if (!a || !a->active_and_enabled() || !a->graph()) return;
+  for (int layer = 0; layer < a->layer_count(); ++layer) {
+    const Animator::Playback p = a->playback(layer);
+    if (!p.state) continue;
+    // The first layer starts from the rest pose; others from what is below them.
+    const Pose& base = layer == 0 ? rest_ : pose_;
+    auto sample = [&](const AnimatorState& state, double seconds, Pose& out) {
+      out = base;
+      const int clip = clip_for(state);
+      if (clip >= 0) {
+        const ModelClip& c = model_->clips[clip];
+        sample_clip(c, clip_time(state, seconds, c), out);
+      }
+    };
+    sample(*p.state, p.time, scratch_a_);
+    if (p.next) {
+      sample(*p.next, p.next_time, scratch_b_);
+      blend_poses(scratch_a_, scratch_b_, p.progress, scratch_a_);
+    }
+    if (layer == 0)
+      pose_.swap(scratch_a_);
+    else
+      blend_poses(pose_, scratch_a_, p.weight, pose_);
+  }
+}
+
+void Skeleton::apply_limbs_and_matrices() {
+  const glm::mat4 world_matrix = transform().local_to_world();
+  const glm::mat4 to_local = glm::inverse(world_matrix);
+  matrices_.resize(model_->nodes.size());
+  std::vector<const Limb*> by_bone(model_->nodes.size(), nullptr);
+  for (const Limb& l : limbs_)
+    if (l.body && !l.body->is_kinematic && l.body->active_and_enabled()) by_bone[l.bone] = &l;
+  for (int n : model_->order) {
+    const int parent = model_->nodes[n].parent;
+    const glm::mat4 local = pose_[n].matrix();
+    matrices_[n] = parent >= 0 ? matrices_[parent] * local : local;
+    if (const Limb* l = by_bone[n]) {
+      // The bone takes the body's place, keeping its own scale.
+      const glm::mat4 bone_world = world_matrix * matrices_[n];
+      const glm::mat4 bone_rigid = rigid(bone_world);
+      const glm::mat4 scale = glm::inverse(bone_rigid) * bone_world;
+      matrices_[n] =
+          to_local * rigid(l->body->transform().local_to_world()) * glm::inverse(l->offset) * scale;
+    }
+  }
+  for (const Limb& l : limbs_) {
+    if (!l.body || (!l.body->is_kinematic && l.body->active_and_enabled())) continue;
+    const glm::mat4 at = rigid(world_matrix * matrices_[l.bone]) * l.offset;
+    l.body->transform().set_position_and_rotation(glm::vec3(at[3]),
+                                                  glm::normalize(glm::quat_cast(at)));
+  }
+  for (size_t s = 0; s < model_->skins.size(); ++s)
+    zx::skin_matrices(model_->skins[s], matrices_, skins_[s]);
+}
+
+void Skeleton::evaluate() {
+  if (!bind()) return;
+  pose_layers();
+  apply_limbs_and_matrices();
+}
+
+void Skeleton::on_enable() {
+  if (Animation* service = world().service<Animation>())
+    service->attach(*this);
+  else
+    warn("no animation service");
+}
+
+void Skeleton::on_disable() {
+  if (Animation* service = world().service<Animation>()) service->detach(*this);
+}
+
+}  // namespace zx
