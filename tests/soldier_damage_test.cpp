@@ -287,6 +287,10 @@ TEST_F(Damage, SpawnProtectionLasts301FramesWithOrWithoutBlinkMaterials) {
     auto* mesh = h.MyMesh.get();
     ASSERT_NE(mesh, nullptr);
     const auto original = h.MyOriginalMat;
+    // Without an original material of its own the mesh goes back to its model's materials.
+    auto shows_original = [&] {
+      return original ? mesh->shared_material_ptr() == original : mesh->material_count() == 0;
+    };
     h.CanGetDamage = false;
     h.CanBlink = true;
     step();
@@ -295,7 +299,7 @@ TEST_F(Damage, SpawnProtectionLasts301FramesWithOrWithoutBlinkMaterials) {
     }
     step();
     if (withMaterials) {
-      EXPECT_EQ(mesh->shared_material_ptr(), original);
+      EXPECT_TRUE(shows_original());
     }
     step(299);
     EXPECT_FALSE(h.CanGetDamage);
@@ -307,7 +311,7 @@ TEST_F(Damage, SpawnProtectionLasts301FramesWithOrWithoutBlinkMaterials) {
     EXPECT_FALSE(h.CanBlink);
     EXPECT_EQ(h.Counter, 0);
     if (withMaterials) {
-      EXPECT_EQ(mesh->shared_material_ptr(), original);
+      EXPECT_TRUE(shows_original());
     }
     h.ApplyDamage(10.f, kDir, {}, {}, false, false);
     EXPECT_FLOAT_EQ(h.hitPoints, 80.f);

@@ -32,7 +32,9 @@ void Skeleton::describe(Describe<Skeleton>& d) {
   d.field("model", &Skeleton::model)
       .field("animator", &Skeleton::animator)
       .field("ragdoll_bones", &Skeleton::ragdoll_bones)
-      .field("ragdoll_bodies", &Skeleton::ragdoll_bodies);
+      .field("ragdoll_bodies", &Skeleton::ragdoll_bodies)
+      .field("aim", &Skeleton::aim)
+      .field("aim_bones", &Skeleton::aim_bones);
 }
 
 void Skeleton::warn(const std::string& what) const {
@@ -64,11 +66,19 @@ bool Skeleton::bind() {
     return false;
   }
   rest_ = rest_pose(*model_);
-  pose_ = rest_;
+  pose_ = layered_ = rest_;
   model_matrices(*model_, pose_, matrices_);
   skins_.assign(model_->skins.size(), {});
   for (size_t s = 0; s < model_->skins.size(); ++s)
     zx::skin_matrices(model_->skins[s], matrices_, skins_[s]);
+  aimed_.clear();
+  for (const std::string& b : aim_bones) {
+    const int bone = model_->find_node(b);
+    if (bone >= 0)
+      aimed_.push_back(bone);
+    else
+      warn("no bone '" + b + "' in " + name);
+  }
   // Each limb keeps where the template put it against its bone in the rest pose.
   if (ragdoll_bones.size() != ragdoll_bodies.size())
     warn("ragdoll_bones and ragdoll_bodies differ in length; the shorter is used");
@@ -144,7 +154,7 @@ void Skeleton::pose_layers() {
     const Animator::Playback p = a->playback(layer);
     if (!p.state) continue;
     // The first layer starts from the rest pose; others from what is below them.
-    const Pose& base = layer == 0 ? rest_ : pose_;
+    const Pose& base = layer == 0 ? rest_ : layered_;
     auto sample = [&](const AnimatorState& state, double seconds, Pose& out) {
       out = base;
       const int clip = clip_for(state);
@@ -159,10 +169,16 @@ void Skeleton::pose_layers() {
       blend_poses(scratch_a_, scratch_b_, p.progress, scratch_a_);
     }
     if (layer == 0)
-      pose_.swap(scratch_a_);
+      layered_.swap(scratch_a_);
     else
-      blend_poses(pose_, scratch_a_, p.weight, pose_);
+      blend_poses(layered_, scratch_a_, p.weight, layered_);
   }
+}
+
+void Skeleton::apply_aim() {
+  if (!aim || aimed_.empty()) return;
+  const glm::quat turn = aim->transform().local_rotation();
+  for (int b : aimed_) pose_[b].rotation = glm::normalize(turn * pose_[b].rotation);
 }
 
 void Skeleton::apply_limbs_and_matrices() {
@@ -198,6 +214,8 @@ void Skeleton::apply_limbs_and_matrices() {
 void Skeleton::evaluate() {
   if (!bind()) return;
   pose_layers();
+  pose_ = layered_;
+  apply_aim();
   apply_limbs_and_matrices();
 }
 

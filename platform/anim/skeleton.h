@@ -39,6 +39,10 @@ class Skeleton : public Component {
   Ref<Animator> animator;
   std::vector<std::string> ragdoll_bones;
   std::vector<Ref<Rigidbody>> ragdoll_bodies;
+  // Bones turned further by an object's own rotation, on top of the clips: arms that aim
+  // with an object pitched by the camera. The rotation is taken as in the model's space.
+  Ref<Object> aim;
+  std::vector<std::string> aim_bones;
 
   // The model in use; null while its file is missing or bad.
   const Model* model_asset() const;
@@ -68,6 +72,7 @@ class Skeleton : public Component {
 
   bool bind();
   void pose_layers();
+  void apply_aim();
   void apply_limbs_and_matrices();
   int clip_for(const AnimatorState& state);
   float clip_time(const AnimatorState& state, double seconds, const ModelClip& clip) const;
@@ -75,11 +80,12 @@ class Skeleton : public Component {
 
   std::string bound_;
   std::shared_ptr<const Model> model_;
-  Pose rest_, pose_, scratch_a_, scratch_b_;
+  Pose rest_, layered_, pose_, scratch_a_, scratch_b_;  // layered_: the clips, before aim
   std::vector<glm::mat4> matrices_;
   std::vector<std::vector<glm::mat4>> skins_;
   std::vector<Limb> limbs_;
   std::map<const AnimatorState*, int> clips_;  // -1: the model has no such clip
+  std::vector<int> aimed_;                     // bone indices of aim_bones
 };
 
 }  // namespace zx

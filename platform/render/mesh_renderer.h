@@ -27,7 +27,8 @@ class MeshRenderer : public Component {
   };
 
   // "box", "sphere", "capsule", "cylinder", "plane", the name of a mesh asset, or a model
-  // file, "models/NAME.glb" (drawn with its own materials where a slot here is empty).
+  // file, "models/NAME.glb", drawn with its own materials: a single slot here replaces them
+  // all, several replace them by index where set.
   std::string mesh = "box";
   // One mesh of a model file, by node name, drawn at this object; empty: the whole model.
   std::string node;

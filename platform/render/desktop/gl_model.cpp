@@ -1,5 +1,7 @@
 #include "platform/render/desktop/gl_model.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -78,6 +80,17 @@ void GlModelPrimitive::draw() const {
   glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr);
 }
 
+namespace {
+
+// glTF factors are linear; the engine's materials hold colours as written in content (sRGB),
+// so model materials are stored the same way and light the same as every other material.
+float to_srgb(float linear) {
+  linear = std::clamp(linear, 0.f, 1.f);
+  return linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1.f / 2.4f) - 0.055f;
+}
+
+}  // namespace
+
 GlModel::GlModel(std::shared_ptr<const Model> model, TextureCache& textures)
     : model_(std::move(model)) {
   const Model& m = *model_;
@@ -95,10 +108,11 @@ GlModel::GlModel(std::shared_ptr<const Model> model, TextureCache& textures)
   }
   for (const ModelMaterial& mm : m.materials) {
     Material mat(mm.name);
-    mat.set_color("_Color", {mm.base_color.x, mm.base_color.y, mm.base_color.z,
-                             mm.blend ? mm.base_color.w : 1.f});
+    mat.set_color("_Color", {to_srgb(mm.base_color.x), to_srgb(mm.base_color.y),
+                             to_srgb(mm.base_color.z), mm.blend ? mm.base_color.w : 1.f});
     if (mm.emissive != glm::vec3(0.f))
-      mat.set_color("_EmissionColor", {mm.emissive.x, mm.emissive.y, mm.emissive.z, 1.f});
+      mat.set_color("_EmissionColor",
+                    {to_srgb(mm.emissive.x), to_srgb(mm.emissive.y), to_srgb(mm.emissive.z), 1.f});
     // Smooth metal shines most; rough surfaces hardly at all.
     mat.set_float("_Glossiness", (1.f - mm.roughness) * (0.4f + 0.6f * mm.metallic));
     if (mm.base_color_texture >= 0) mat.texture = texture_names[mm.base_color_texture];
@@ -159,7 +173,10 @@ bool GlRenderer::collect_model(const MeshRenderer& r, Item item) {
         it.model = object_matrix *
                    (skeleton ? skeleton->bone_matrix(static_cast<int>(n)) : gl->rest_matrices()[n]);
       }
-      const size_t slot = mp.material >= 0 ? static_cast<size_t>(mp.material) : 0;
+      // One slot covers the whole model, as it does a primitive (a hit flash); more go by
+      // the model's material index.
+      const size_t slot =
+          r.materials().size() == 1 || mp.material < 0 ? 0 : static_cast<size_t>(mp.material);
       const Material* own = slot < r.materials().size() ? r.materials()[slot].get() : nullptr;
       it.material = own ? own : &gl->material(mp.material);
       // One contact shadow per renderer, not one per primitive.
