@@ -24,6 +24,12 @@ class BoneAttachment : public Component {
 
   void on_enable() override;
   void on_disable() override;
+
+ private:
+  Ref<Skeleton> found_;
+  const Skeleton* bone_of_ = nullptr;
+  std::string bone_name_;
+  int bone_index_ = -1;
 };
 
 }  // namespace zx

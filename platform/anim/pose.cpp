@@ -60,7 +60,10 @@ glm::vec4 value_at(const ModelChannel& c, float seconds) {
 }  // namespace
 
 glm::mat4 NodePose::matrix() const {
-  return glm::scale(glm::translate(glm::mat4(1.f), translation) * glm::mat4_cast(rotation), scale);
+  // Built directly: this runs for every bone of every character every frame.
+  const glm::mat3 r = glm::mat3_cast(rotation);
+  return {glm::vec4(r[0] * scale.x, 0.f), glm::vec4(r[1] * scale.y, 0.f),
+          glm::vec4(r[2] * scale.z, 0.f), glm::vec4(translation, 1.f)};
 }
 
 Pose rest_pose(const Model& model) {

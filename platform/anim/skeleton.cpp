@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtx/matrix_decompose.hpp>
 
 #include "platform/anim/animation.h"
 #include "platform/core/object.h"
@@ -15,13 +14,17 @@ namespace zx {
 
 namespace {
 
-// The position and rotation of a matrix, without its scale.
+// The position and rotation of a matrix, without its scale (bones and bodies are never
+// sheared, so normalising the axes is enough).
 glm::mat4 rigid(const glm::mat4& m) {
-  glm::vec3 scale, translation, skew;
-  glm::quat rotation;
-  glm::vec4 perspective;
-  if (!glm::decompose(m, scale, rotation, translation, skew, perspective)) return glm::mat4(1.f);
-  return glm::translate(glm::mat4(1.f), translation) * glm::mat4_cast(glm::normalize(rotation));
+  glm::mat4 r(1.f);
+  for (int c = 0; c < 3; ++c) {
+    const glm::vec3 axis(m[c]);
+    const float l = glm::length(axis);
+    r[c] = glm::vec4(l > 1e-12f ? axis / l : glm::vec3(glm::mat4(1.f)[c]), 0.f);
+  }
+  r[3] = m[3];
+  return r;
 }
 
 const std::vector<glm::mat4> kNoSkin;
@@ -46,9 +49,11 @@ const Model* Skeleton::model_asset() const {
 }
 
 bool Skeleton::bind() {
-  std::string name = model;
-  if (name.empty())
-    if (const MeshRenderer* r = object().get_component<MeshRenderer>()) name = r->mesh;
+  // Looked up once: searching the components every frame costs more than the pose.
+  if (model.empty() && !renderer_)
+    if (MeshRenderer* r = object().get_component<MeshRenderer>()) renderer_ = ref_to(*r);
+  static const std::string none;
+  const std::string& name = !model.empty() ? model : renderer_ ? renderer_->mesh : none;
   if (name == bound_) return model_ != nullptr;
   bound_ = name;
   model_ = nullptr;
@@ -69,8 +74,7 @@ bool Skeleton::bind() {
   pose_ = layered_ = rest_;
   model_matrices(*model_, pose_, matrices_);
   skins_.assign(model_->skins.size(), {});
-  for (size_t s = 0; s < model_->skins.size(); ++s)
-    zx::skin_matrices(model_->skins[s], matrices_, skins_[s]);
+  skins_stale_ = true;
   aimed_.clear();
   for (const std::string& b : aim_bones) {
     const int bone = model_->find_node(b);
@@ -123,6 +127,12 @@ glm::quat Skeleton::bone_rotation(int b) const {
 
 const std::vector<glm::mat4>& Skeleton::skin_matrices(int skin) const {
   if (!model_asset() || skin < 0 || static_cast<size_t>(skin) >= skins_.size()) return kNoSkin;
+  // Only a drawer asks: headless runs never pay for them.
+  if (skins_stale_) {
+    for (size_t s = 0; s < model_->skins.size(); ++s)
+      zx::skin_matrices(model_->skins[s], matrices_, skins_[s]);
+    skins_stale_ = false;
+  }
   return skins_[skin];
 }
 
@@ -147,7 +157,12 @@ float Skeleton::clip_time(const AnimatorState& state, double seconds, const Mode
 
 void Skeleton::pose_layers() {
   Animator* a = animator.get();
-  if (!a) a = object().get_component_in_parent<Animator>();
+  if (!a) {
+    if (!found_animator_)
+      if (Animator* up = object().get_component_in_parent<Animator>())
+        found_animator_ = ref_to(*up);
+    a = found_animator_.get();
+  }
   // A disabled animator (a ragdoll's, say) leaves the pose where it was.
   if (!a || !a->active_and_enabled() || !a->graph()) return;
   for (int layer = 0; layer < a->layer_count(); ++layer) {
@@ -185,7 +200,8 @@ void Skeleton::apply_limbs_and_matrices() {
   const glm::mat4 world_matrix = transform().local_to_world();
   const glm::mat4 to_local = glm::inverse(world_matrix);
   matrices_.resize(model_->nodes.size());
-  std::vector<const Limb*> by_bone(model_->nodes.size(), nullptr);
+  std::vector<const Limb*>& by_bone = led_;
+  by_bone.assign(model_->nodes.size(), nullptr);
   for (const Limb& l : limbs_)
     if (l.body && !l.body->is_kinematic && l.body->active_and_enabled()) by_bone[l.bone] = &l;
   for (int n : model_->order) {
@@ -201,14 +217,22 @@ void Skeleton::apply_limbs_and_matrices() {
           to_local * rigid(l->body->transform().local_to_world()) * glm::inverse(l->offset) * scale;
     }
   }
+  // Limbs usually share one parent: its inverse is worked out once, not once per limb.
+  const Transform* parent = nullptr;
+  glm::mat4 parent_inverse(1.f);
   for (const Limb& l : limbs_) {
     if (!l.body || (!l.body->is_kinematic && l.body->active_and_enabled())) continue;
-    const glm::mat4 at = rigid(world_matrix * matrices_[l.bone]) * l.offset;
-    l.body->transform().set_position_and_rotation(glm::vec3(at[3]),
-                                                  glm::normalize(glm::quat_cast(at)));
+    Transform& t = l.body->transform();
+    if (t.parent() != parent || !parent) {
+      parent = t.parent();
+      parent_inverse = parent ? glm::inverse(parent->local_to_world()) : glm::mat4(1.f);
+    }
+    const glm::mat4 local = parent_inverse * (world_matrix * matrices_[l.bone]) * l.offset;
+    const glm::mat4 axes = rigid(local);
+    t.set_local_position(glm::vec3(local[3]));
+    t.set_local_rotation(glm::normalize(glm::quat_cast(glm::mat3(axes))));
   }
-  for (size_t s = 0; s < model_->skins.size(); ++s)
-    zx::skin_matrices(model_->skins[s], matrices_, skins_[s]);
+  skins_stale_ = true;
 }
 
 void Skeleton::evaluate() {

@@ -11,6 +11,7 @@
 #include "platform/anim/animator.h"
 #include "platform/anim/pose.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/model.h"
 #include "platform/scene/describe.h"
 
@@ -79,10 +80,14 @@ class Skeleton : public Component {
   void warn(const std::string& what) const;
 
   std::string bound_;
+  Ref<MeshRenderer> renderer_;    // whose mesh names the model, when `model` is empty
+  Ref<Animator> found_animator_;  // the nearest animator, when `animator` is empty
   std::shared_ptr<const Model> model_;
   Pose rest_, layered_, pose_, scratch_a_, scratch_b_;  // layered_: the clips, before aim
   std::vector<glm::mat4> matrices_;
-  std::vector<std::vector<glm::mat4>> skins_;
+  mutable std::vector<std::vector<glm::mat4>> skins_;
+  mutable bool skins_stale_ = true;
+  std::vector<const Limb*> led_;  // per bone: the fallen limb it follows
   std::vector<Limb> limbs_;
   std::map<const AnimatorState*, int> clips_;  // -1: the model has no such clip
   std::vector<int> aimed_;                     // bone indices of aim_bones
