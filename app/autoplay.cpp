@@ -66,13 +66,7 @@ constexpr float kCoverHealth = 0.45f;
 constexpr double kGiveUpAfter = 20.0;
 constexpr double kGiveUpFor = 15.0;
 
-// The menu's real buttons, when the menu scene has them.
-constexpr const char* kMenuOps[] = {"play_btn_presssed", "ModeSelected", "Survival_Mode",
-                                    "level_btn_pressed"};
-
-// Frames the menu is given to show its buttons, and the results pages to appear.
-constexpr long long kMenuSettleFrames = 3;
-constexpr long long kMenuGiveUpFrames = 600;
+// Frames the results pages are given to appear.
 constexpr long long kResultsWaitFrames = 300;
 
 float horizontal_length(const glm::vec3& v) {
@@ -152,6 +146,14 @@ std::string parse_autoplay_level(std::string_view text, AutoplaySettings& out) {
   return {};
 }
 
+std::string parse_autoplay_battles(std::string_view text, AutoplaySettings& out) {
+  int battles = 0;
+  if (!parse_number(text, battles) || battles < 1 || battles > 1000)
+    return "--battles needs a number of battles from 1 to 1000, found '" + std::string(text) + "'";
+  out.battles = battles;
+  return {};
+}
+
 std::string AutoplayReport::text() const {
   std::ostringstream s;
   s << "mode: " << autoplay_mode_name(mode) << "\n"
@@ -172,8 +174,13 @@ std::string AutoplayReport::text() const {
 // ---------------------------------------------------------------------------------------------
 
 Autoplay::Autoplay(World& world, ProfileStore& profile, AutoplaySettings settings)
-    : world_(world), profile_(profile), settings_(settings), random_(settings.seed ^ 0x5eedb07u) {
-  if (settings_.touch) touches_ = std::make_unique<AutoplayTouches>(world_);
+    : world_(world),
+      profile_(profile),
+      settings_(settings),
+      random_(settings.seed ^ 0x5eedb07u),
+      level_(settings.level),
+      lookups_(world) {
+  if (settings_.touch) touches_ = std::make_unique<AutoplayTouches>(world_, lookups_);
 }
 
 void Autoplay::tick() {
@@ -198,6 +205,9 @@ void Autoplay::tick() {
     case Stage::Results:
       results();
       break;
+    case Stage::BackToMenu:
+      back_to_menu();
+      break;
     case Stage::Done:
       break;
   }
@@ -218,41 +228,11 @@ void Autoplay::startup() {
   }
 }
 
-void Autoplay::menu() {
-  if (world_.scenes().active_scene() == kBattleScene) {
-    stage_ = Stage::Loading;
-    return;
-  }
-  if (world_.scenes().active_scene() != kMenuScene || stage_frames_ < kMenuSettleFrames) return;
-  if (menu_fallback_used_) return;  // the loading panel is on its way
-
-  const bool real_menu = std::any_of(std::begin(kMenuOps), std::end(kMenuOps),
-                                     [&](const char* op) { return has_button(op); });
-  if (real_menu && stage_frames_ < kMenuGiveUpFrames) {
-    press_button("language_selection_panel");  // first run: the language picker comes first
-    bool pressed = false;
-    switch (settings_.mode) {
-      case AutoplayMode::Campaign:
-        pressed = press_button("level_btn_pressed", settings_.level);
-        break;
-      case AutoplayMode::Survival:
-        pressed = press_button("Survival_Mode");
-        break;
-      case AutoplayMode::Tdm:
-        pressed = press_button("ModeSelected", 1);
-        break;
-    }
-    if (!pressed) press_button("play_btn_presssed");
-    return;
-  }
-  start_battle_like_the_menu();
-}
-
 // What the menu's mode and level buttons do, for a menu scene that does not have them.
 void Autoplay::start_battle_like_the_menu() {
   menu_fallback_used_ = true;
   battle_session().ModeNum = settings_.mode == AutoplayMode::Tdm ? 1 : 0;
-  battle_session().level_no = settings_.level;
+  battle_session().level_no = level_;
   profile_.set_int("survivalMode", settings_.mode == AutoplayMode::Survival ? 1 : 0);
   const std::vector<loading_text*> panels = world_.find_objects_of_type<loading_text>(true);
   if (panels.empty()) {
@@ -297,20 +277,43 @@ void Autoplay::results() {
   const bool page_up =
       hud && ((hud->level_success_panel && hud->level_success_panel->active_in_scene()) ||
               (hud->level_fail_panel && hud->level_fail_panel->active_in_scene()));
-  if (page_up || stage_frames_ >= kResultsWaitFrames || !hud) finish();
+  if (page_up || stage_frames_ >= kResultsWaitFrames || !hud) finish_battle();
+}
+
+// The battle's report is kept; the bot is done, or goes back to the menu for the next one.
+void Autoplay::finish_battle() {
+  release_controls();
+  const AutoplayReport r = report();
+  done_.push_back(r);
+  if (static_cast<int>(done_.size()) >= settings_.battles || !r.ended()) {
+    finish();
+    return;
+  }
+  coins_read_ = false;
+  battle_started_at_ = battle_ended_at_ = -1.0;
+  menu_fallback_used_ = false;
+  leaving_results_ = false;
+  between_done_ = false;
+  stage_ = Stage::BackToMenu;
 }
 
 void Autoplay::finish() {
   release_controls();
-  final_ = report();
+  final_ = done_.empty() ? report() : done_.back();
   stage_ = Stage::Done;
+}
+
+std::vector<AutoplayReport> Autoplay::reports() const {
+  std::vector<AutoplayReport> all = done_;
+  if (!final_) all.push_back(report());
+  return all;
 }
 
 AutoplayReport Autoplay::report() const {
   if (final_) return *final_;
   AutoplayReport r;
   r.mode = settings_.mode;
-  r.level = settings_.level;
+  r.level = level_;
   r.seed = settings_.seed;
   r.frames = world_.time().frame_count();
   r.coins_before = coins_read_ ? coins_before_ : profile_.get_int("total_coins", 0);
@@ -332,16 +335,21 @@ AutoplayReport Autoplay::report() const {
 bool Autoplay::press_button(std::string_view operation, const std::optional<int>& argument) {
   auto* events = world_.service<UiEvents>();
   if (!events) return false;
-  for (Button* b : world_.find_objects_of_type<Button>()) {
+  // Walked by index: a tap that loads a scene at once makes the list anew.
+  for (size_t i = 0; i < lookups_.buttons().size(); ++i) {
+    Button* b = lookups_.buttons()[i].get();
+    if (!b || b->destroyed() || !b->object().active_in_scene()) continue;
     if (!b->can_press() || !button_has(*b, operation, argument)) continue;
     if (events->tap(b->object()).ok) return true;
   }
   return false;
 }
 
-bool Autoplay::has_button(std::string_view operation) const {
-  for (Button* b : world_.find_objects_of_type<Button>(true))
-    if (button_has(*b, operation, std::nullopt)) return true;
+bool Autoplay::has_button(std::string_view operation) {
+  for (const Ref<Button>& ref : lookups_.buttons())
+    if (const Button* b = ref.get();
+        b && !b->destroyed() && button_has(*b, operation, std::nullopt))
+      return true;
   return false;
 }
 
@@ -372,7 +380,7 @@ void Autoplay::release_controls() {
 }
 
 // The crosshair: where the weapon in hand shoots from and to, else the camera's view.
-bool Autoplay::view(glm::vec3& origin, glm::vec3& direction) const {
+bool Autoplay::view(glm::vec3& origin, glm::vec3& direction) {
   if (FPSPlayer* p = FPSPlayer::instance.get()) {
     if (PlayerWeapons* weapons = p->PlayerWeaponsComponent.get()) {
       if (WeaponBehavior* w = weapons->CurrentWeaponBehaviorComponent.get(); w && w->InHand()) {
@@ -382,7 +390,7 @@ bool Autoplay::view(glm::vec3& origin, glm::vec3& direction) const {
       }
     }
   }
-  Object* cam = world_.find_with_tag("MainCamera");
+  Object* cam = lookups_.main_camera();
   if (!cam) return false;
   origin = cam->transform().position();
   direction = cam->transform().forward();
@@ -401,11 +409,11 @@ bool Autoplay::sees(const glm::vec3& eye, const Enemy& enemy) const {
   return hit && hit->collider && is_part_of(hit->collider->object(), *soldier);
 }
 
-// The living soldiers of the other side, nearest first; visible when a ray from the camera
-// to the chest meets that soldier before anything else.
-std::vector<Autoplay::Enemy> Autoplay::look_for_enemies(const glm::vec3& camera) const {
+// The living soldiers of the other side within sight range, nearest first. One is visible
+// when a ray from the camera to the chest meets that soldier before anything else (sees()).
+std::vector<Autoplay::Enemy> Autoplay::look_for_enemies(const glm::vec3& camera) {
   std::vector<Enemy> out;
-  NPCRegistry* registry = NPCRegistry::scene_registry(world_);
+  NPCRegistry* registry = lookups_.npc_registry();
   if (!registry) return out;
   for (const Ref<AI>& ref : registry->Npcs) {
     AI* ai = ref.get();
@@ -422,7 +430,6 @@ std::vector<Autoplay::Enemy> Autoplay::look_for_enemies(const glm::vec3& camera)
   }
   std::sort(out.begin(), out.end(),
             [](const Enemy& a, const Enemy& b) { return a.distance < b.distance; });
-  for (Enemy& e : out) e.visible = sees(camera, e);
   return out;
 }
 
@@ -652,11 +659,19 @@ void Autoplay::fight() {
   // What the screen shows is what the camera sees, wherever the gun sits; from behind the
   // robot in third person, past what stands between the camera and the robot, as the shots
   // leave level with it.
-  const Object* camera = world_.find_with_tag("MainCamera");
+  const Object* camera = lookups_.main_camera();
   glm::vec3 sight = camera ? camera->transform().position() : eye;
   if (third_person_look())
     sight += forward * std::max(0.f, glm::dot(p->transform().position() - sight, forward));
-  const std::vector<Enemy> enemies = look_for_enemies(sight);
+  std::vector<Enemy> enemies = look_for_enemies(sight);
+  // A sight ray is cast only for the soldiers the choice below comes to, nearest first.
+  auto visible = [&](Enemy& e) {
+    if (!e.looked) {
+      e.visible = sees(sight, e);
+      e.looked = true;
+    }
+    return e.visible;
+  };
   const double now = world_.time().time();
   const bool melee = melee_in_hand();
   const float my_feet = p->transform().position().y;
@@ -667,18 +682,18 @@ void Autoplay::fight() {
     return std::none_of(given_up_.begin(), given_up_.end(),
                         [&](const GivenUp& g) { return g.enemy == e.object && now < g.until; });
   };
-  const Enemy* seen = nullptr;
-  const Enemy* nearest = nullptr;
-  for (const Enemy& e : enemies) {
+  Enemy* seen = nullptr;
+  Enemy* nearest = nullptr;
+  for (Enemy& e : enemies) {
     if (!reachable(e)) continue;
     if (!nearest) nearest = &e;
-    if (e.visible) {
+    if (visible(e)) {
       seen = &e;
       break;
     }
   }
   if (!nearest && !enemies.empty()) nearest = &enemies.front();
-  if (!seen && nearest && nearest->visible) seen = nearest;
+  if (!seen && nearest && visible(*nearest)) seen = nearest;
   const Enemy* target = seen ? seen : nearest;
   const Ref<Object> chosen = target ? target->object : Ref<Object>();
   if (chosen != target_) engaged_since_ = now;
@@ -785,6 +800,9 @@ class AutoplayService : public Service {
   void late_update(float) override {
     if (on && bot) bot->tick();
   }
+  void scene_loaded() override {
+    if (bot) bot->forget_lookups();
+  }
 };
 
 }  // namespace
@@ -860,9 +878,20 @@ int run_autoplay(Engine& engine, std::optional<long long> frames, std::ostream& 
     if (stop && stop()) break;
     engine.step();
   }
-  const AutoplayReport r = bot->report();
-  out << r.text() << std::flush;
-  return r.ended() ? 0 : 1;
+  if (bot->settings().battles <= 1) {
+    const AutoplayReport r = bot->report();
+    out << r.text() << std::flush;
+    return r.ended() ? 0 : 1;
+  }
+  // A run of battles: one report a battle, numbered, and success only when all were played.
+  const std::vector<AutoplayReport> all = bot->reports();
+  bool ended = static_cast<int>(all.size()) == bot->settings().battles;
+  for (size_t i = 0; i < all.size(); ++i) {
+    out << (i ? "\n" : "") << "battle: " << i + 1 << "\n" << all[i].text();
+    ended = ended && all[i].ended();
+  }
+  out << std::flush;
+  return ended ? 0 : 1;
 }
 
 }  // namespace zx

@@ -16,6 +16,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "app/autoplay_lookups.h"
 #include "app/autoplay_touch.h"
 #include "platform/core/random.h"
 #include "platform/core/ref.h"
@@ -43,11 +44,15 @@ struct AutoplaySettings {
   // Fight through touches on the on-screen stick, look area and buttons instead of writing
   // the player's input state.
   bool touch = false;
+  // Battles in a row: after each, the bot goes back to the menu through the results page's
+  // buttons (next after a won campaign level, else home) and on to the next battle.
+  int battles = 1;
 };
 
 // Command-line values; each returns an error text, or an empty one.
 std::string parse_autoplay_mode(std::string_view text, AutoplaySettings& out);
 std::string parse_autoplay_level(std::string_view text, AutoplaySettings& out);
+std::string parse_autoplay_battles(std::string_view text, AutoplaySettings& out);
 
 struct AutoplayReport {
   AutoplayMode mode = AutoplayMode::Campaign;
@@ -67,7 +72,7 @@ struct AutoplayReport {
 
 class Autoplay {
  public:
-  enum class Stage { Startup, Menu, Loading, StartPanel, Fight, Results, Done };
+  enum class Stage { Startup, Menu, Loading, StartPanel, Fight, Results, BackToMenu, Done };
 
   Autoplay(World& world, ProfileStore& profile, AutoplaySettings settings);
 
@@ -79,14 +84,30 @@ class Autoplay {
   bool finished() const { return stage_ == Stage::Done; }
   const AutoplaySettings& settings() const { return settings_; }
   AutoplayReport report() const;
+  // One report a battle: those played so far, and the one under way.
+  std::vector<AutoplayReport> reports() const;
   // Lets go of every control (the bot was switched off or the battle is over).
   void release_controls();
+  // A scene has loaded: what the bot found on the last one is gone.
+  void forget_lookups() { lookups_.forget(); }
+
+  // A step the bot takes in the menu before each battle after the first, once a frame until
+  // it answers true (for instance shopping through the store's pages); the route to the
+  // battle goes on from whatever page it leaves showing.
+  using MenuStep = std::function<bool(Autoplay&)>;
+  void set_between_battles(MenuStep step) { between_battles_ = std::move(step); }
+  // A real tap on the first pressable button bound to the operation (and argument); false
+  // when none shows.
+  bool press_button(std::string_view operation, const std::optional<int>& argument = {});
+  World& world() const { return world_; }
+  ProfileStore& profile() const { return profile_; }
 
  private:
   struct Enemy {
     Ref<Object> object;
     glm::vec3 chest{0.f};
     float distance = 0.f;
+    bool looked = false;  // a sight ray was cast
     bool visible = false;
   };
 
@@ -96,17 +117,23 @@ class Autoplay {
   void start_panel();
   void fight();
   void results();
+  void back_to_menu();
+  void finish_battle();
 
-  bool press_button(std::string_view operation, const std::optional<int>& argument = {});
-  bool has_button(std::string_view operation) const;
+  // The menu's way to the battle (app/autoplay_menu.cpp).
+  bool press_battle_button();
+  bool press_level_button(int level);
+  bool turn_level_page();
+
+  bool has_button(std::string_view operation);
   void start_battle_like_the_menu();
   void enter_battle();
   void finish();
 
   InputControl* input() const;
   Object* player() const;
-  bool view(glm::vec3& origin, glm::vec3& direction) const;
-  std::vector<Enemy> look_for_enemies(const glm::vec3& camera) const;
+  bool view(glm::vec3& origin, glm::vec3& direction);
+  std::vector<Enemy> look_for_enemies(const glm::vec3& camera);
   bool sees(const glm::vec3& eye, const Enemy& enemy) const;
   void aim_at(AutoplayIntent& in, const glm::vec3& eye, const glm::vec3& forward,
               const glm::vec3& point, float& error_degrees);
@@ -130,6 +157,11 @@ class Autoplay {
   Stage stage_ = Stage::Startup;
   long long stage_frames_ = 0;
   bool menu_fallback_used_ = false;
+  int level_ = 1;  // the campaign level of the battle under way
+  std::vector<AutoplayReport> done_;
+  bool leaving_results_ = false;  // next or home pressed; the loading panel is on its way
+  MenuStep between_battles_;
+  bool between_done_ = false;
 
   int coins_before_ = 0;
   bool coins_read_ = false;
@@ -163,6 +195,7 @@ class Autoplay {
   double medic_at_ = -100.0;
   bool fired_last_ = false;
 
+  AutoplayLookups lookups_;
   AutoplayIntent intent_;
   std::unique_ptr<AutoplayTouches> touches_;
   // While the on-screen controls are brought up: the weapon to switch back round to.

@@ -11,8 +11,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/autoplay.h"
+#include "app/autoplay_lookups.h"
 #include "app/driver.h"
 #include "app/engine.h"
 #include "app/registration.h"
@@ -27,6 +29,7 @@
 #include "platform/input/touch_pad.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
+#include "platform/ui/button.h"
 #include "player/FPSPlayer.h"
 #include "player/InputControl.h"
 #include "state/GameManager1.h"
@@ -151,6 +154,81 @@ TEST_F(Autoplaying, WinsCampaignLevelOneOnAFreshProfileForEverySeedFromOneToTwen
   EXPECT_EQ(failed, "") << "seeds not won:" << failed;
 }
 
+// What the player would have seen, page by page: the scene, and in the menu the page that
+// shows (the loading panel above all), each change once.
+class RouteWatch : public Service {
+ public:
+  explicit RouteWatch(World& world) : world_(world) {}
+  std::vector<std::string> route;
+  void update(float) override {
+    std::string here = world_.scenes().active_scene();
+    if (here == "main_menu")
+      for (const char* page :
+           {"LoadingPanel", "WantToRate", "LanguagePage", "LevelSelection", "MainPage"})
+        if (world_.find(std::string("Canvas/") + page)) {
+          here += ":" + std::string(page);
+          break;
+        }
+    if (here == "1" && world_.find("HUD/Results/Campaign")) here += ":results";
+    if (route.empty() || route.back() != here) route.push_back(here);
+  }
+
+ private:
+  World& world_;
+};
+
+// Two battles in a row on a fresh profile: level 1 from the campaign button, then the results'
+// next button, the level page the menu opens on, and level 2's own button there.
+TEST_F(Autoplaying, ARunOfBattlesGoesOnThroughTheResultsAndTheLevelPage) {
+  AutoplaySettings s;
+  s.seed = 1;
+  s.battles = 2;
+  launch(s);
+  auto& watch = engine_->world().add_service<RouteWatch>(engine_->world());
+  std::string printed;
+  ASSERT_EQ(play(printed), 0) << printed;
+  const std::vector<AutoplayReport> all = find_autoplay(engine_->world())->reports();
+  ASSERT_EQ(all.size(), 2u) << printed;
+  EXPECT_EQ(all[0].level, 1);
+  EXPECT_EQ(all[1].level, 2);
+  EXPECT_EQ(all[1].coins_before, all[0].coins_after);
+  EXPECT_EQ(engine_->profile().get_int("levels_unlocked", 0), 3) << printed;
+  EXPECT_EQ(printed.rfind("battle: 1\nmode: campaign\nlevel: 1\n", 0), 0u) << printed;
+  EXPECT_NE(printed.find("\n\nbattle: 2\nmode: campaign\nlevel: 2\n"), std::string::npos)
+      << printed;
+  std::string route;
+  for (const auto& r : watch.route) route += r + " > ";
+  EXPECT_EQ(route,
+            "startup > main_menu:LanguagePage > main_menu:LevelSelection > "
+            "main_menu:LoadingPanel > 1 > 1:results > main_menu:LevelSelection > "
+            "main_menu:LoadingPanel > 1 > 1:results > ");
+}
+
+// A step between battles (the store's shopping) runs in the menu until it says it is done,
+// and the route goes on from the page it leaves: here the hub, after the level page's back.
+TEST_F(Autoplaying, AStepBetweenBattlesRunsInTheMenuAndTheRouteGoesOnFromItsPage) {
+  AutoplaySettings s;
+  s.seed = 2;
+  s.battles = 2;
+  launch(s);
+  int calls = 0;
+  find_autoplay(engine_->world())->set_between_battles([&](Autoplay& bot) {
+    bot.press_button("back_of_level_selection_pressed");
+    return ++calls == 3;
+  });
+  auto& watch = engine_->world().add_service<RouteWatch>(engine_->world());
+  std::string printed;
+  ASSERT_EQ(play(printed), 0) << printed;
+  EXPECT_EQ(calls, 3);
+  std::string route;
+  for (const auto& r : watch.route) route += r + " > ";
+  EXPECT_NE(route.find("1:results > main_menu:LevelSelection > main_menu:MainPage > "
+                       "main_menu:LevelSelection > main_menu:LoadingPanel > 1"),
+            std::string::npos)
+      << route;
+  EXPECT_EQ(find_autoplay(engine_->world())->reports().at(1).level, 2);
+}
+
 // Watches the battle HUD's on-screen controls every frame: how long each was held, and
 // whether any finger but the bot's was on the screen. Optionally deafens the player's input
 // state to the device, so that only what is written into it counts.
@@ -220,6 +298,37 @@ TEST_F(Autoplaying, TouchBotPlaysOnlyThroughTheScreen) {
       EXPECT_EQ(r.outcome, "won") << printed;
     }
   }
+}
+
+// What the bot keeps between frames: a destroyed button reads empty, a destroyed camera is
+// looked up again, and forgetting (as the bot does on every scene load) finds the new scene's.
+TEST_F(Autoplaying, KeptLookUpsPassOverTheDestroyedAndAreFoundAnewAfterASceneLoad) {
+  launch(AutoplaySettings{});
+  World& world = engine_->world();
+  AutoplayLookups lookups(world);
+  const size_t startup_buttons = lookups.buttons().size();
+  ASSERT_EQ(startup_buttons, world.find_objects_of_type<Button>(true).size());
+  ASSERT_GT(startup_buttons, 0u);
+  Object* camera = lookups.main_camera();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera, world.find_with_tag("MainCamera"));
+
+  Button* first = lookups.buttons().front().get();
+  world.destroy(first->object());
+  world.destroy(*camera);
+  engine_->step();
+  EXPECT_EQ(lookups.buttons().front().get(), nullptr);
+  EXPECT_EQ(lookups.main_camera(), nullptr);
+  Object& other = world.create_object("Other Camera");
+  other.set_tag("MainCamera");
+  EXPECT_EQ(lookups.main_camera(), &other);
+
+  ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
+  lookups.forget();
+  std::vector<Button*> menu_buttons;
+  for (const Ref<Button>& b : lookups.buttons()) menu_buttons.push_back(b.get());
+  EXPECT_EQ(menu_buttons, world.find_objects_of_type<Button>(true));
+  EXPECT_EQ(lookups.main_camera(), world.find_with_tag("MainCamera"));
 }
 
 TEST_F(Autoplaying, TeamDeathmatchEndsByItsRules) {
