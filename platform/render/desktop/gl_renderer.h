@@ -25,9 +25,10 @@ class Object;
 
 // Draws the world's 3D view with OpenGL 3.3 core: one pass per enabled camera in drawing
 // order. The first camera paints the sky; later ones keep the picture and draw over it.
-// Lit primitives and mesh assets (content/meshes/<name>.obj), materials' colour, emission
-// and texture (content/textures, then content/sprites), contact shadows under small objects,
-// lines and particles.
+// Lit primitives and mesh assets (content/meshes/<name>.obj), glTF models (content/models/,
+// skinned on the GPU from their Skeleton's bones), materials' colour, emission and texture
+// (content/textures, then content/sprites), contact shadows under small objects, lines and
+// particles.
 class GlRenderer {
  public:
   struct Stats {
