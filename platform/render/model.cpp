@@ -201,7 +201,8 @@ ModelPrimitive convert_primitive(const Accessors& acc, const tinygltf::Primitive
   const int position = attribute(p, "POSITION");
   if (position < 0) throw Bad{"a primitive without positions"};
   const size_t n = acc.count(position, "POSITION");
-  if (n == 0 || n > ModelLimits::kMaxVertices) throw Bad{"a primitive with too many vertices"};
+  if (n == 0 || n > ModelLimits::kMaxVertices)
+    throw Bad{"a primitive with no vertices or too many"};
   const auto positions = acc.read(position, {TINYGLTF_TYPE_VEC3}, "POSITION");
   out.vertices.resize(n);
   for (size_t i = 0; i < n; ++i) out.vertices[i].position = mirror(glm::vec3(positions[i]));
