@@ -17,7 +17,11 @@
 #include "platform/input/desktop/sdl_input.h"
 #include "platform/render/desktop/gl_renderer.h"
 #include "platform/render/desktop/gl_texture.h"
+#include "platform/render/quality.h"
 #include "platform/render/render.h"
+#include "platform/services/desktop/video_ad_screen.h"
+#include "platform/services/video_ad_network.h"
+#include "platform/storage/profile_store.h"
 #include "platform/ui/desktop/ui_renderer.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/ui/ui_events.h"
@@ -31,6 +35,9 @@ namespace {
 const std::vector<std::string> kOverlayProfileKeys = {
     keys::kTotalCoins,    keys::kLevelsUnlocked,   keys::kRunningLevel,     keys::kPlayerLives,
     keys::kCurrentWeapon, keys::kCurrentCharacter, keys::kSurvivalHighScore};
+
+// How long a video ad plays in the window before it may be closed as watched.
+constexpr double kVideoAdSeconds = 5.0;
 
 // A frame longer than this (a breakpoint, a dragged window) counts as this long, so the game
 // never jumps.
@@ -55,6 +62,8 @@ struct DesktopClient::Parts {
   std::vector<GuiScreen> screens;
   GLuint fbo = 0, color = 0, depth = 0;
   HelpOverlay* help = nullptr;  // the world owns it
+  long long frames_drawn = 0;
+  std::string quality_text;  // as last read from the profile
 
   ~Parts() {
     input.reset();
@@ -133,6 +142,11 @@ void DesktopClient::attach(Engine& engine) {
   // Off-screen pictures show the controls help as the window would; nothing feeds it there.
   p.help = &world.add_service<HelpOverlay>(world);
   p.input = std::make_unique<SdlInput>(world, p.settings.content_dir / "input" / "desktop.json");
+  // A shown ad plays for a few seconds; in the window it waits for the player to close it.
+  if (auto* ads = world.service<VideoAdNetwork>()) {
+    ads->set_play_seconds(kVideoAdSeconds);
+    ads->set_viewer_attached(!offscreen);
+  }
   if (offscreen) return;
   world.set_clock(now_seconds);
   float dpi = 0.f;
@@ -194,13 +208,30 @@ void DesktopClient::sync_screen(Engine& engine, glm::ivec2 pixels) {
     ui->set_screen_size(glm::vec2(pixels));
 }
 
+// The Profile's quality is read twice a second rather than every frame: a settings screen
+// that changes it shows within half a second, and the store is not asked 60 times a second.
+void DesktopClient::apply_quality(Engine& engine) {
+  Parts& p = *parts_;
+  if (p.frames_drawn++ % 30 != 0) return;
+  const std::string text = engine.profile().get_string(keys::kQuality, "medium");
+  if (text == p.quality_text) return;
+  p.quality_text = text;
+  const std::optional<QualityLevel> level = parse_quality(text);
+  if (!level)
+    engine.world().log().once(LogLevel::Warning, std::string(keys::kQuality) + " '" + text +
+                                                     "' is not low, medium or high; using medium");
+  p.renderer->set_quality(RenderQuality::of(level.value_or(QualityLevel::Medium)));
+}
+
 void DesktopClient::draw(Engine& engine, glm::ivec2 pixels, float frame_seconds) {
   Parts& p = *parts_;
   World& world = engine.world();
+  apply_quality(engine);
   p.renderer->draw(world, pixels);
   p.ui->draw(build_ui_draw_list(world), pixels);
   p.imgui->begin_frame();
   for (auto& screen : p.screens) screen(engine);
+  if (auto* ads = world.service<VideoAdNetwork>()) draw_video_ad_screen(*ads, p.imgui->scale());
   p.imgui->draw_overlay(world, frame_seconds);
   if (p.input && p.help && p.help->shown())
     p.imgui->draw_panel("##help",

@@ -10,10 +10,11 @@
 #include "platform/nav/nav_service.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
-#include "platform/services/video_ad_network.h"
-#include "platform/ui/ui_events.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/services/analytics.h"
+#include "platform/services/video_ad_network.h"
 #include "platform/storage/profile_store.h"
+#include "platform/ui/ui_events.h"
 
 namespace zx {
 
@@ -48,12 +49,15 @@ void install_services(World& world, const EngineOptions& options) {
   world.add_service<Audio>(world, options.content_dir,
                            options.audio_backend ? options.audio_backend(world) : nullptr);
   world.add_service<Render>(world);
-  world.add_service<Device>(
-      world, options.desktop ? DevicePlatform::Desktop : DevicePlatform::Headless);
+  world.add_service<Device>(world,
+                            options.desktop ? DevicePlatform::Desktop : DevicePlatform::Headless);
   // The network keeps its own small state beside the profile, as it would on a phone.
   const auto ad_state = options.profile_path.parent_path() /
                         (options.profile_path.filename().string() + ".adnet.json");
-  world.add_service<VideoAdNetwork>(ad_state, &world.log());
+  world.add_service<VideoAdNetwork>(ad_state, &world.log(), &world);
+  const auto events = options.profile_path.parent_path() /
+                      (options.profile_path.filename().string() + ".analytics.jsonl");
+  world.add_service<Analytics>(events, &world.log());
 }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {

@@ -1,5 +1,7 @@
 #include "battle/game_starter.h"
 
+#include "ads/AdManager.h"
+
 #include <algorithm>
 #include <string>
 
@@ -144,6 +146,9 @@ void game_starter::choose_environment() {
   const int a = world().random().range(0, static_cast<int>(Environments.size()));
   chosen_environment_ = a;
   set_active(Environments[static_cast<size_t>(a)], true);
+  // The others never come on in this battle: gone, they cost nothing in the world's searches.
+  for (size_t i = 0; i < Environments.size(); ++i)
+    if (static_cast<int>(i) != a && Environments[i]) world().destroy(*Environments[i]);
   if (static_cast<size_t>(a) >= EnvironmentsSPawningpoints.size()) {
     world().log().once(zx::LogLevel::Warning,
                        "environment " + std::to_string(a) + " has no spawning points");
@@ -358,7 +363,12 @@ void game_starter::Hide_Banner() {
   if (ads_obj) ads_obj->send_message("HideBanner");
 }
 
-// The ad manager takes no interstitial request yet: until it does these ask nothing, as when
-// the ad object is absent.
-void game_starter::show_ad_with_date_checker(int) {}
-void game_starter::show_ad_without_date_checker(int) {}
+void game_starter::show_ad_with_date_checker(int Pr_InitType) {
+  if (ads_obj)
+    if (auto* ads = ads_obj->get_component<AdManager>()) ads->ShowInterstitial(Pr_InitType, true);
+}
+
+void game_starter::show_ad_without_date_checker(int Pr_InitType) {
+  if (ads_obj)
+    if (auto* ads = ads_obj->get_component<AdManager>()) ads->ShowInterstitial(Pr_InitType, false);
+}

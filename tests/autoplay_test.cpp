@@ -28,6 +28,8 @@
 #include "platform/input/touch_button.h"
 #include "platform/input/touch_pad.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/services/analytics.h"
+#include "platform/services/video_ad_network.h"
 #include "platform/storage/profile_store.h"
 #include "platform/ui/button.h"
 #include "player/FPSPlayer.h"
@@ -118,7 +120,8 @@ TEST(AutoplayOptions, ReportIsOneKeyAndValueALine) {
   r.frames = 4200;
   EXPECT_EQ(r.text(),
             "mode: tdm\nlevel: 3\nseed: 9\noutcome: lost\nkills: 12\nhead_shots: 2\n"
-            "coins_before: 10\ncoins_after: 10\nbattle_time: 61.50\nframes: 4200\n");
+            "coins_before: 10\ncoins_after: 10\nbattle_time: 61.50\nframes: 4200\n"
+            "ads_shown: 0\ndouble_coins: none\n");
   EXPECT_TRUE(r.ended());
   r.outcome = "unfinished";
   EXPECT_FALSE(r.ended());
@@ -351,6 +354,47 @@ TEST_F(Autoplaying, TeamDeathmatchEndsByItsRules) {
   }
 }
 
+// The ads of a battle's end: the level-end interstitial on the results and the defeat page,
+// and on the results page the double-coins offer, which the bot takes once: its video pays
+// the battle's coins a second time.
+TEST_F(Autoplaying, WonAndLostBattlesShowTheirInterstitialsAndTheBotTakesTheOfferOnce) {
+  for (const bool lose : {false, true}) {
+    SCOPED_TRACE(lose ? "lost" : "won");
+    AutoplaySettings s;
+    launch(s, lose ? "lose.db" : "win.db");
+    if (lose) {
+      Driver driver(*engine_);
+      std::ostringstream out, err;
+      driver.set_output(out);
+      driver.set_errors(err);
+      std::istringstream script(
+          "until scene 1 timeout 60\n"
+          "wait 2\n"
+          "call \"Player/FPS Player\" Die\n");
+      ASSERT_EQ(driver.run(script, "lose"), 0) << err.str();
+    }
+    std::string printed;
+    ASSERT_EQ(play(printed), 0) << printed;
+    const AutoplayReport r = find_autoplay(engine_->world())->report();
+    ASSERT_EQ(r.outcome, lose ? "lost" : "won") << printed;
+    const auto& net = *engine_->world().service<VideoAdNetwork>();
+    std::vector<std::string> expected = {"video"};
+    if (!lose) expected.push_back("LevelEndRewardVideo");
+    EXPECT_EQ(net.shown(), expected);
+    EXPECT_EQ(r.ads_shown, static_cast<int>(expected.size()));
+    EXPECT_EQ(r.double_coins, !lose);
+    const auto& events = *engine_->world().service<Analytics>();
+    EXPECT_EQ(events.count("ZRVX_For_Vidnet"), 1);
+    EXPECT_EQ(events.count("ZRVX_For_Reward"), lose ? 0 : 1);
+    if (!lose) {
+      // Paid twice over: the doubled pay-out on the page is what the run earned.
+      EXPECT_EQ(r.coins_after - r.coins_before, InGameGUI::instance->total_coins);
+      EXPECT_TRUE(InGameGUI::instance->coins_doubled);
+    }
+    EXPECT_EQ(events.count("ZRVX_Level_no_1"), lose ? 1 : 0);
+  }
+}
+
 // A script beside the bot shortens the countdown; every survival battle ends in victory.
 TEST_F(Autoplaying, SurvivalEndsInVictoryWhenTheCountdownRunsOutForEverySeedFromOneToTen) {
   std::string failed;
@@ -372,8 +416,10 @@ TEST_F(Autoplaying, SurvivalEndsInVictoryWhenTheCountdownRunsOutForEverySeedFrom
     const AutoplayReport r = find_autoplay(engine_->world())->report();
     EXPECT_EQ(code, 0) << "seed " << seed << "\n" << printed;
     EXPECT_EQ(r.mode, AutoplayMode::Survival);
-    // The countdown of 15 s, then the victory pose ends the battle 0.7 s later.
-    EXPECT_NEAR(r.battle_time, 15.7, 0.2) << "seed " << seed;
+    // The countdown of 15 s, then the victory pose ends the battle 0.7 s later; the pose
+    // waits for a player in mid-hop (the bot hops when cover stops it) to land.
+    EXPECT_GE(r.battle_time, 15.5) << "seed " << seed;
+    EXPECT_LE(r.battle_time, 16.6) << "seed " << seed;
     EXPECT_GT(r.coins_after, r.coins_before) << "seed " << seed;
     if (r.outcome != "won") failed += " " + std::to_string(seed) + "(" + r.outcome + ")";
   }

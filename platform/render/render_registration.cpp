@@ -2,6 +2,7 @@
 
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+#include "platform/render/atmosphere.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/line_renderer.h"
@@ -18,6 +19,7 @@ void register_render_components(Registry& r) {
   r.add<LineRenderer>();
   r.add<ParticleSystem>();
   r.add<Light>();
+  r.add<Atmosphere>();
   // Model files are read as a drawer would: a damaged one is a content error, not a crash.
   add_built_checker(
       "models", [](const std::filesystem::path& dir, const std::string& label,
