@@ -248,7 +248,12 @@ void CharacterDamage::removeOutline() {
 }
 
 void CharacterDamage::show_material(const std::shared_ptr<zx::Material>& material) {
-  if (MyMesh && material) MyMesh->set_shared_material(material);
+  if (!MyMesh) return;
+  // Without a material of its own the mesh goes back to the model file's.
+  if (material)
+    MyMesh->set_shared_material(material);
+  else
+    MyMesh->set_shared_materials({});
 }
 
 void CharacterDamage::StartBlinkingMe() {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/gltf_fixture.h"
+
 extern char** environ;
 
 namespace {
@@ -435,6 +437,55 @@ TEST_F(Screenshot, NoDisplayIsAnErrorNamingHeadless) {
   EXPECT_NE(err_.find("cannot be --headless"), std::string::npos) << err_;
   EXPECT_EQ(run({"--size", "0x100"}, false), 2);
   EXPECT_NE(err_.find("--size needs"), std::string::npos) << err_;
+}
+
+// A skinned glTF model drawn by the GPU: it shows where it stands, and its vertices go where
+// its bones are posed (the clip moves the root joint 2 m to the left and bends the top).
+TEST_F(Screenshot, SkinnedModelIsDrawnWhereItsBonesAre) {
+  const fs::path content = dir_ / "content";
+  fs::copy(ZORVEX_SOURCE_CONTENT, content, fs::copy_options::recursive);
+  zx::test::write_test_model(content / "models/arm_test.glb");
+  const char* graph = R"({"layers": [{"name": "Base Layer", "states": [
+      {"name": "Pose", "clip": "%s", "length": 2}]}]})";
+  auto write = [&](const std::string& name, const std::string& text) {
+    fs::create_directories((content / name).parent_path());
+    std::ofstream(content / name) << text;
+  };
+  char text[256];
+  for (const char* clip : {"Idle", "Bend"}) {
+    std::snprintf(text, sizeof text, graph, clip);
+    write(std::string("animators/arm_") + clip + ".json", text);
+  }
+  auto scene = [&](const std::string& name, const std::string& model) {
+    write("scenes/" + name + ".json", R"({"objects": [
+      {"name": "Camera", "position": [0, 1, -5], "components": [{"type": "Camera"}]},
+      {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "kind": 0}]})" +
+                                          model + "]}");
+  };
+  auto arm = [](const std::string& clip) {
+    return R"(, {"name": "Arm", "components": [
+      {"type": "MeshRenderer", "mesh": "models/arm_test.glb", "skinned": true,
+       "size": [3, 3, 3], "center": [0, 1.5, 0]},
+      {"type": "Animator", "controller": "arm_)" +
+           clip + R"("}, {"type": "Skeleton"}]})";
+  };
+  scene("arm_none", "");
+  scene("arm_rest", arm("Idle"));
+  scene("arm_bent", arm("Bend"));
+  const std::string wait = script("wait.zxs", "frames 150\n").string();
+  auto take = [&](const std::string& name) {
+    return shot(name + ".png", {"--content", content.string(), "--scene", name, "--script", wait});
+  };
+  const Picture none = take("arm_none"), rest = take("arm_rest"), bent = take("arm_bent");
+  ASSERT_EQ(rest.width, 1280);
+  ASSERT_EQ(none.width, rest.width);
+  ASSERT_EQ(bent.width, rest.width);
+  // The column stands in the middle at rest, 0.6 m wide and 2 m tall, 5 m away.
+  EXPECT_GT(rest.difference(none, 620, 260, 660, 440), 20.0) << "the model is drawn";
+  EXPECT_LT(rest.difference(none, 0, 0, 300, 720), 0.5) << "and only where it stands";
+  // Posed: nothing left in the middle, the column's foot 2 m to the left.
+  EXPECT_LT(bent.difference(none, 620, 380, 660, 440), 0.5) << "the skin left the middle";
+  EXPECT_GT(bent.difference(none, 370, 380, 410, 440), 20.0) << "its foot moved with the root";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // following the aim, the HUD's health bar, pain flash and clip display in the battle scene;
 // the upgrade page's blips and the model switchers in the menu scene.
 
+#include "platform/anim/skeleton.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "player/LodoutHandler.h"
@@ -91,7 +92,19 @@ TEST_F(Presentation, TheRobotIsTheBodyOfThePlayerAndItsArmsPitchWithTheAim) {
   zx::Object& robot = *world().find("Player/FPS Player/Body/Robot Guardian");
   EXPECT_EQ(robot.layer(), 9);
   zx::Object& arms = *robot.find_child("Arms");
-  EXPECT_NE(arms.find_child("Gun"), nullptr);
+  zx::Object* model = robot.find_child("Model");
+  ASSERT_NE(model, nullptr);
+  zx::Skeleton* skeleton = model->get_component<zx::Skeleton>();
+  ASSERT_NE(skeleton, nullptr);
+  // The gun arm's pitch in the robot's own space: shoulder to hand, degrees down.
+  auto arm_pitch = [&] {
+    const glm::vec3 d = robot.transform().inverse_transform_direction(
+        skeleton->bone_position(skeleton->bone("Hand_R")) -
+        skeleton->bone_position(skeleton->bone("UpperArm_R")));
+    return glm::degrees(std::atan2(-d.y, d.z));
+  };
+  step();
+  const float level = arm_pitch();
   input().moveY = 1.f;  // moving: the rig carries the aim
   for (int i = 0; i < 40; ++i) {
     input().lookY = 0.5f;
@@ -104,6 +117,8 @@ TEST_F(Presentation, TheRobotIsTheBodyOfThePlayerAndItsArmsPitchWithTheAim) {
               0.01f);
   // The arms turn with the body, not against it.
   EXPECT_NEAR(zx::to_euler(arms.transform().local_rotation()).y, 0.f, 0.01f);
+  // The model's gun arm goes with the aim, give or take the walk's swing.
+  EXPECT_NEAR(arm_pitch() - level, zx::delta_angle(0.f, rig_pitch), 6.f);
 }
 
 TEST_F(Presentation, HealthBarPainFlashAndClipDisplayOfTheBattleHud) {

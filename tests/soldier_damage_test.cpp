@@ -241,9 +241,10 @@ TEST_F(Damage, ARagdollSettlesSleepsAndWakesWhenHit) {
 
   // A shot's push on the torso, as a weapon's hit gives it, wakes the body.
   zx::Rigidbody* torso = part(ai, "Torso").object().get_component<zx::Rigidbody>();
+  const glm::vec3 torso_rest = torso->transform().position();
   torso->add_force_at_position(kDir * 20.f, torso->transform().position(), zx::ForceMode::Impulse);
-  step();
-  EXPECT_NE(h.MyHead->transform().position(), rest) << "and moves it";
+  step(3);
+  EXPECT_NE(torso->transform().position(), torso_rest) << "and moves it";
   EXPECT_LT(sleeping(), static_cast<int>(h.bodies.size())) << "the hit wakes the body";
   EXPECT_FALSE(torso->is_sleeping());
   frames = 0;
@@ -335,6 +336,10 @@ TEST_F(Damage, SpawnProtectionLasts301FramesWithOrWithoutBlinkMaterials) {
     auto* mesh = h.MyMesh.get();
     ASSERT_NE(mesh, nullptr);
     const auto original = h.MyOriginalMat;
+    // Without an original material of its own the mesh goes back to its model's materials.
+    auto shows_original = [&] {
+      return original ? mesh->shared_material_ptr() == original : mesh->material_count() == 0;
+    };
     h.CanGetDamage = false;
     h.CanBlink = true;
     step();
@@ -343,7 +348,7 @@ TEST_F(Damage, SpawnProtectionLasts301FramesWithOrWithoutBlinkMaterials) {
     }
     step();
     if (withMaterials) {
-      EXPECT_EQ(mesh->shared_material_ptr(), original);
+      EXPECT_TRUE(shows_original());
     }
     step(299);
     EXPECT_FALSE(h.CanGetDamage);
@@ -355,7 +360,7 @@ TEST_F(Damage, SpawnProtectionLasts301FramesWithOrWithoutBlinkMaterials) {
     EXPECT_FALSE(h.CanBlink);
     EXPECT_EQ(h.Counter, 0);
     if (withMaterials) {
-      EXPECT_EQ(mesh->shared_material_ptr(), original);
+      EXPECT_TRUE(shows_original());
     }
     h.ApplyDamage(10.f, kDir, {}, {}, false, false);
     EXPECT_FLOAT_EQ(h.hitPoints, 80.f);

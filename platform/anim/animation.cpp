@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/anim/animator.h"
+#include "platform/anim/bone_attachment.h"
 #include "platform/anim/clip_animation.h"
+#include "platform/anim/skeleton.h"
 
 namespace zx {
 
@@ -47,6 +49,28 @@ void Animation::attach(ClipAnimation& c) {
 }
 void Animation::detach(ClipAnimation& c) {
   clips_.remove(c);
+}
+
+void Animation::attach(Skeleton& s) {
+  skeletons_.add(s);
+}
+void Animation::detach(Skeleton& s) {
+  skeletons_.remove(s);
+}
+void Animation::attach(BoneAttachment& b) {
+  attachments_.add(b);
+}
+void Animation::detach(BoneAttachment& b) {
+  attachments_.remove(b);
+}
+
+void Animation::late_update(float) {
+  for (size_t i = 0, n = skeletons_.list.size(); i < n; ++i)
+    if (Skeleton* s = skeletons_.list[i].get()) s->evaluate();
+  for (size_t i = 0, n = attachments_.list.size(); i < n; ++i)
+    if (BoneAttachment* b = attachments_.list[i].get()) b->follow();
+  std::erase_if(skeletons_.list, [](const Ref<Skeleton>& r) { return !r; });
+  std::erase_if(attachments_.list, [](const Ref<BoneAttachment>& r) { return !r; });
 }
 
 void Animation::update(float dt) {

@@ -13,9 +13,12 @@ namespace zx {
 
 class Animator;
 class ClipAnimation;
+class Skeleton;
+class BoneAttachment;
 
 // Advances every enabled Animator and ClipAnimation once a frame, after the update hooks,
-// and keeps the animator graphs read from content/animators/.
+// and keeps the animator graphs read from content/animators/. After the late-update hooks it
+// poses every enabled Skeleton, then moves the BoneAttachments onto their bones.
 //
 //   world.add_service<zx::Animation>(world, content_dir);
 class Animation : public Service {
@@ -29,15 +32,22 @@ class Animation : public Service {
   const std::filesystem::path& content_dir() const { return content_dir_; }
 
   void update(float dt) override;
+  void late_update(float dt) override;
 
  private:
   friend class Animator;
   friend class ClipAnimation;
+  friend class Skeleton;
+  friend class BoneAttachment;
 
   void attach(Animator& a);
   void detach(Animator& a);
   void attach(ClipAnimation& c);
   void detach(ClipAnimation& c);
+  void attach(Skeleton& s);
+  void detach(Skeleton& s);
+  void attach(BoneAttachment& b);
+  void detach(BoneAttachment& b);
 
   // Enabled players in the order they were enabled; a detached one leaves an empty handle
   // until the end of the frame, so a message sent during a frame can disable any of them.
@@ -53,6 +63,8 @@ class Animation : public Service {
   std::map<std::string, std::unique_ptr<AnimatorGraph>, std::less<>> graphs_;
   Players<Animator> animators_;
   Players<ClipAnimation> clips_;
+  Players<Skeleton> skeletons_;
+  Players<BoneAttachment> attachments_;
 };
 
 }  // namespace zx

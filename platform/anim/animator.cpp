@@ -166,6 +166,22 @@ float Animator::transition_progress(int layer) const {
   return std::min(1.f, l->fade / l->duration);
 }
 
+Animator::Playback Animator::playback(int layer) const {
+  Playback p;
+  const Layer* l = layer_at(layer);
+  if (!l) return p;
+  const AnimatorLayer& g = graph_->layers[layer];
+  p.state = &g.states[l->state];
+  p.time = l->time;
+  p.weight = g.weight;
+  if (l->next >= 0) {
+    p.next = &g.states[l->next];
+    p.next_time = l->next_time;
+    p.progress = l->duration > 0.f ? std::min(1.f, l->fade / l->duration) : 1.f;
+  }
+  return p;
+}
+
 int Animator::layer_count() const {
   return bound() ? static_cast<int>(layers_.size()) : 0;
 }

@@ -64,6 +64,18 @@ class Animator : public Component {
   // The graph in use; nullptr when the controller is empty or its file is bad.
   const AnimatorGraph* graph() const;
 
+  // Where a layer's playback is, for whoever poses a skeleton from it: the state, seconds
+  // into it (at its speed), and during a cross-fade the destination and how far the fade is.
+  struct Playback {
+    const AnimatorState* state = nullptr;  // null: no such layer
+    double time = 0.0;
+    const AnimatorState* next = nullptr;
+    double next_time = 0.0;
+    float progress = 0.f;  // 0..1 through the fade
+    float weight = 1.f;    // the layer's weight
+  };
+  Playback playback(int layer = 0) const;
+
   void on_enable() override;
   void on_disable() override;
 

@@ -9,7 +9,9 @@ namespace zx {
 
 void MeshRenderer::describe(Describe<MeshRenderer>& d) {
   d.field("mesh", &MeshRenderer::mesh)
+      .field("node", &MeshRenderer::node)
       .field("size", &MeshRenderer::size)
+      .field("center", &MeshRenderer::center)
       .field("skinned", &MeshRenderer::skinned)
       .field("materials", &MeshRenderer::materials_);
 }
@@ -30,7 +32,8 @@ MeshRenderer::Bounds MeshRenderer::world_bounds() const {
   Bounds b{glm::vec3(std::numeric_limits<float>::max()),
            glm::vec3(std::numeric_limits<float>::lowest())};
   for (int i = 0; i < 8; ++i) {
-    const glm::vec3 corner((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
+    const glm::vec3 corner =
+        center + glm::vec3((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
                            (i & 4) ? half.z : -half.z);
     const glm::vec3 p(m * glm::vec4(corner, 1.f));
     b.min = glm::min(b.min, p);

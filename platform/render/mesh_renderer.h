@@ -26,11 +26,17 @@ class MeshRenderer : public Component {
     glm::vec3 closest_point(const glm::vec3& p) const { return glm::clamp(p, min, max); }
   };
 
-  // "box", "sphere", "capsule", "cylinder", "plane", or the name of a mesh asset.
+  // "box", "sphere", "capsule", "cylinder", "plane", the name of a mesh asset, or a model
+  // file, "models/NAME.glb", drawn with its own materials: a single slot here replaces them
+  // all, several replace them by index where set.
   std::string mesh = "box";
+  // One mesh of a model file, by node name, drawn at this object; empty: the whole model.
+  std::string node;
   // Full extents of the primitive in the object's space (a mesh asset's extents, for culling);
   // a plane lies in x/z.
   glm::vec3 size{1.f};
+  // Where those extents are centred, in the object's space: a model standing on its origin.
+  glm::vec3 center{0.f};
   bool skinned = false;  // deformed by an animated skeleton
 
   MeshKind mesh_kind() const;

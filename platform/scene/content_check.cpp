@@ -18,6 +18,11 @@ std::map<std::string, ContentChecker>& checkers() {
   return c;
 }
 
+std::map<std::string, BuiltChecker>& built_checkers() {
+  static std::map<std::string, BuiltChecker> c;
+  return c;
+}
+
 // Builds in a throwaway world: loading objects never run their hooks.
 template <class Build>
 void check_build(const std::filesystem::path& content_dir, const std::string& label,
@@ -29,6 +34,8 @@ void check_build(const std::filesystem::path& content_dir, const std::string& la
   build(builder);
   builder.finish();
   out.insert(out.end(), builder.problems().begin(), builder.problems().end());
+  for (const auto& [name, check] : built_checkers())
+    check(content_dir, label, builder.built(), out);
 }
 
 void check_scene(const std::filesystem::path& content_dir, const std::string& label,
@@ -61,6 +68,10 @@ void check_scene(const std::filesystem::path& content_dir, const std::string& la
 
 void add_content_checker(const std::string& folder, ContentChecker checker) {
   checkers()[folder] = std::move(checker);
+}
+
+void add_built_checker(const std::string& name, BuiltChecker checker) {
+  built_checkers()[name] = std::move(checker);
 }
 
 std::vector<ContentProblem> check_content(const std::filesystem::path& content_dir) {

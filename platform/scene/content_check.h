@@ -9,6 +9,8 @@
 
 namespace zx {
 
+class Object;
+
 // Validates every file under the content folder: JSON syntax everywhere; scenes and
 // templates are built (without running any component) so that unknown components or
 // fields, wrong types, dangling references and missing templates, clips and sprites are
@@ -21,5 +23,13 @@ using ContentChecker = std::function<void(const std::filesystem::path& content_d
                                           const std::string& label, const Json& file,
                                           std::vector<ContentProblem>& out)>;
 void add_content_checker(const std::string& folder, ContentChecker checker);
+
+// A service's own check of the objects a scene or template built (their hooks never ran),
+// for assets its components name in plain fields, such as model files.
+using BuiltChecker = std::function<void(const std::filesystem::path& content_dir,
+                                        const std::string& label,
+                                        const std::vector<Object*>& built,
+                                        std::vector<ContentProblem>& out)>;
+void add_built_checker(const std::string& name, BuiltChecker checker);
 
 }  // namespace zx

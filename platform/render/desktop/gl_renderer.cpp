@@ -209,7 +209,9 @@ bool GlRenderer::build(std::string& error) {
       !sky_.build(kSkyVertex, kSkyFragment, error) ||
       !unlit_.build(kUnlitVertex, kUnlitFragment, error) ||
       !depth_.build(kDepthVertex, kDepthFragment, error) ||
-      !copy_.build(kCopyVertex, kCopyFragment, error))
+      !copy_.build(kCopyVertex, kCopyFragment, error) ||
+      !skinned_.build(kSkinnedVertexShader, lit_fragment_source(), error) ||
+      !skinned_depth_.build(kSkinnedVertexShader, kDepthFragment, error))
     return false;
   box_ = std::make_unique<GlMesh>(make_box());
   sphere_ = std::make_unique<GlMesh>(make_sphere());
@@ -491,10 +493,24 @@ bool GlRenderer::draw_shadow_map(World& world, Render& render, const Camera& cam
     casters.push_back(r);
   }
   collect(casters, camera, world);
-  depth_.use();
-  depth_.set("u_view_projection", light);
+  // Skinned casters go through the skinned vertex stage, so their shadows take their pose.
+  for (const GlProgram* p : {&skinned_depth_, &depth_}) {
+    p->use();
+    p->set("u_view_projection", light);
+  }
+  const GlProgram* in_use = &depth_;
   for (const Item& item : items_) {
-    depth_.set("u_model", item.model);
+    const GlProgram& program = item.bones ? skinned_depth_ : depth_;
+    if (&program != in_use) {
+      program.use();
+      in_use = &program;
+    }
+    if (item.bones && !item.bones->empty())
+      glUniformMatrix4fv(
+          program.uniform("u_bones"),
+          static_cast<GLsizei>(std::min<size_t>(item.bones->size(), kMaxShaderBones)), GL_FALSE,
+          &(*item.bones)[0][0][0]);
+    program.set("u_model", item.model);
     draw_geometry(item);
     ++stats_.shadow_casters;
   }
@@ -582,13 +598,14 @@ void GlRenderer::collect(const std::vector<MeshRenderer*>& renderers, const Came
     const auto b = r->world_bounds();
     if (glm::distance(b.closest_point(eye), eye) > quality_.draw_distance) continue;
     Item item;
+    item.object = &r->object();
+    item.min = b.min;
+    item.max = b.max;
+    if (is_model_name(r->mesh) && collect_model(*r, item)) continue;
     glm::vec3 scale;
     item.mesh = mesh_for(*r, scale);
     item.model = glm::scale(r->transform().local_to_world(), scale);
     item.material = !r->materials().empty() ? r->materials()[0].get() : nullptr;
-    item.object = &r->object();
-    item.min = b.min;
-    item.max = b.max;
     items_.push_back(item);
   }
   if (!show_colliders_) return;
@@ -630,7 +647,10 @@ void GlRenderer::collect(const std::vector<MeshRenderer*>& renderers, const Came
 }
 
 void GlRenderer::draw_geometry(const Item& item) const {
-  item.mesh->draw();
+  if (item.primitive)
+    item.primitive->draw();
+  else
+    item.mesh->draw();
 }
 
 const GlMesh* GlRenderer::capsule(const glm::vec3& size) {
@@ -643,15 +663,29 @@ const GlMesh* GlRenderer::capsule(const glm::vec3& size) {
 void GlRenderer::draw_meshes(const Camera& camera, const Lighting& lighting) {
   LitFrame frame = lighting.frame;
   frame.eye = camera.transform().position();
-  lit_.use();
-  lit_.set("u_view_projection", camera.view_projection_matrix());
-  apply_lit_frame(lit_, frame);
+  // Skinned meshes share the lit fragment stage, so they take the same frame.
+  for (const GlProgram* p : {&skinned_, &lit_}) {
+    p->use();
+    p->set("u_view_projection", camera.view_projection_matrix());
+    apply_lit_frame(*p, frame);
+  }
 
   const Material fallback;
+  const GlProgram* in_use = &lit_;
   auto draw_one = [&](const Item& item) {
     const Material& m = item.material ? *item.material : fallback;
-    lit_.set("u_model", item.model);
-    lit_.set("u_normal_matrix", glm::transpose(glm::inverse(glm::mat3(item.model))));
+    const GlProgram& program = item.bones ? skinned_ : lit_;
+    if (&program != in_use) {
+      program.use();
+      in_use = &program;
+    }
+    if (item.bones && !item.bones->empty())
+      glUniformMatrix4fv(
+          program.uniform("u_bones"),
+          static_cast<GLsizei>(std::min<size_t>(item.bones->size(), kMaxShaderBones)), GL_FALSE,
+          &(*item.bones)[0][0][0]);
+    program.set("u_model", item.model);
+    program.set("u_normal_matrix", glm::transpose(glm::inverse(glm::mat3(item.model))));
     LitSurface surface;
     const Color c = m.has_color("_Color") || !m.has_color("_TintColor") ? m.color("_Color")
                                                                         : m.color("_TintColor");
@@ -661,8 +695,8 @@ void GlRenderer::draw_meshes(const Camera& camera, const Lighting& lighting) {
     surface.gloss = m.has_float("_Glossiness") ? m.get_float("_Glossiness") : 0.25f;
     const TextureCache::Texture* t = textures_.find(m.texture);
     surface.texture = t ? t->id : textures_.white();
-    apply_lit_surface(lit_, surface);
-    lit_.set("u_tiling", t ? m.texture_scale("_MainTex") : glm::vec2(1.f));
+    apply_lit_surface(program, surface);
+    program.set("u_tiling", t ? m.texture_scale("_MainTex") : glm::vec2(1.f));
     draw_geometry(item);
     ++stats_.meshes;
   };

@@ -11,6 +11,7 @@
 
 #include "platform/render/desktop/gl_lit_shader.h"
 #include "platform/render/desktop/gl_mesh.h"
+#include "platform/render/desktop/gl_model.h"
 #include "platform/render/desktop/gl_program.h"
 #include "platform/render/desktop/gl_texture.h"
 #include "platform/render/material.h"
@@ -27,10 +28,11 @@ class Object;
 // Draws the world's 3D view with OpenGL 3.3 core: one pass per enabled camera in drawing
 // order. The first camera paints the sky (with the sun, in the colours of the scene's
 // Atmosphere) and gets the sun's shadow map; later ones keep the picture and draw over it.
-// Lit primitives and mesh assets (content/meshes/<name>.obj), materials' colour, emission
-// and texture (content/textures, then content/sprites), point lights, distance fog, contact
-// shadows under small objects when there is no shadow map, lines and particles. With
-// anti-aliasing the view is drawn multisampled and resolved onto the target.
+// Lit primitives and mesh assets (content/meshes/<name>.obj), glTF models (content/models/,
+// skinned on the GPU from their Skeleton's bones), materials' colour, emission and texture
+// (content/textures, then content/sprites), point lights, distance fog, contact shadows under
+// small objects when there is no shadow map, lines and particles. With anti-aliasing the view
+// is drawn multisampled and resolved onto the target.
 class GlRenderer {
  public:
   struct Stats {
@@ -66,6 +68,8 @@ class GlRenderer {
   struct Lighting;
   struct Item {
     const GlMesh* mesh = nullptr;
+    const GlModelPrimitive* primitive = nullptr;    // drawn instead of `mesh` when set
+    const std::vector<glm::mat4>* bones = nullptr;  // skinned: joint matrices
     glm::mat4 model{1.f};
     const Material* material = nullptr;  // null: the default material
     glm::vec3 min{0.f}, max{0.f};        // world bounds
@@ -91,13 +95,17 @@ class GlRenderer {
   void draw_lines_and_particles(Render& render, const Camera& camera);
   const GlMesh* mesh_for(const MeshRenderer& r, glm::vec3& scale);
   const GlMesh* capsule(const glm::vec3& size);
+  // Model files (gl_model.cpp): one item per primitive; false when the file is bad.
+  GlModel* model_for(const std::string& name);
+  bool collect_model(const MeshRenderer& r, Item item);
 
   std::filesystem::path content_dir_;
   TextureCache& textures_;
-  GlProgram lit_, sky_, unlit_, depth_, copy_;
+  GlProgram lit_, sky_, unlit_, depth_, copy_, skinned_, skinned_depth_;
   std::unique_ptr<GlMesh> box_, sphere_, cylinder_, plane_;
   std::map<std::tuple<int, int, int>, std::unique_ptr<GlMesh>> capsules_;  // by size in mm
   std::map<std::string, std::unique_ptr<GlMesh>, std::less<>> assets_;     // null: unreadable
+  std::map<std::string, std::unique_ptr<GlModel>, std::less<>> models_;    // null: unreadable
   std::unique_ptr<GlStream> stream_;
   GLuint empty_vao_ = 0;
   std::vector<ColorVertex> scratch_;

@@ -48,11 +48,12 @@ const TextureCache::Texture* TextureCache::find(const std::string& name) {
   return nullptr;
 }
 
-void TextureCache::set(const std::string& name, const unsigned char* rgba, glm::ivec2 size) {
+void TextureCache::set(const std::string& name, const unsigned char* rgba, glm::ivec2 size,
+                       bool repeat) {
   if (size.x <= 0 || size.y <= 0 || size.x > kMaxSide || size.y > kMaxSide) return;
   Texture& t = textures_[name];
   if (t.id) glDeleteTextures(1, &t.id);
-  t = upload(rgba, size, false);
+  t = upload(rgba, size, repeat);
 }
 
 TextureCache::Texture TextureCache::upload(const unsigned char* rgba, glm::ivec2 size,

@@ -29,8 +29,10 @@ class TextureCache {
 
   // Null when there is no such picture.
   const Texture* find(const std::string& name);
-  // Replaces (or adds) a picture from RGBA pixels, rows from the top.
-  void set(const std::string& name, const unsigned char* rgba, glm::ivec2 size);
+  // Replaces (or adds) a picture from RGBA pixels, rows from the top; `repeat` tiles it
+  // beyond the 0..1 texture square (a model's), else its edges stretch.
+  void set(const std::string& name, const unsigned char* rgba, glm::ivec2 size,
+           bool repeat = false);
   // A 1x1 white picture: untextured draws sample it, so one shader serves both.
   GLuint white() const { return white_; }
   // Files that exist but could not be read, with why.
