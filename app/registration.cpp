@@ -9,6 +9,7 @@
 #include "enemies/AzuObjectPool.h"
 #include "enemies/EnemyWaveSystem.h"
 #include "enemies/enemies_registration.h"
+#include "menus/Character_selection.h"
 #include "menus/menus_registration.h"
 #include "platform/anim/anim_registration.h"
 #include "platform/anim/animator_graph.h"
@@ -68,6 +69,7 @@ void reset_game_session() {
   WeaponEffects::instance.reset();
   CrossHairScale::instance.reset();
   game_data::mInstance.reset();
+  Character_selection::instance.reset();
   SmoothMouseLook::sensitivityAmt = 2.f;
 }
 

@@ -325,5 +325,40 @@ TEST_F(ProfileStoreTest, CompletedWritesSurviveKill9) {
   EXPECT_LE(store.entries().size(), static_cast<size_t>(last) + 2);
 }
 
+// A payment and its goods are written together: whenever the writer is killed, the two
+// values still add up.
+TEST_F(ProfileStoreTest, IntsWrittenTogetherSurviveKill9Together) {
+  constexpr int kTotal = 1'000'000;
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipe_fds[0]);
+    ProfileStore store(path_);
+    for (int i = 1; i < kTotal; ++i) {
+      if (!store.set_ints({{"coins", kTotal - i}, {"items", i}})) _exit(1);
+      if (write(pipe_fds[1], &i, sizeof i) != sizeof i) _exit(1);
+    }
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  int last = -1;
+  int index = 0;
+  while (last < 50 && read_index(pipe_fds[0], index)) last = index;
+  kill(child, SIGKILL);
+  while (read_index(pipe_fds[0], index)) last = index;
+  close(pipe_fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_GE(last, 50);
+
+  ProfileStore store(path_, &log_);
+  const int items = store.get_int("items", -1);
+  EXPECT_GE(items, last);
+  EXPECT_EQ(store.get_int("coins", -1) + items, kTotal);
+}
+
 }  // namespace
 }  // namespace zx

@@ -291,6 +291,22 @@ void ProfileStore::set_string(std::string_view key, std::string_view value) {
   write(key, Type::Text, 0, value);
 }
 
+bool ProfileStore::set_ints(std::initializer_list<std::pair<std::string_view, int>> values) {
+  if (!upsert_) return false;
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    report_once(std::string("profile transaction failed: ") + sqlite3_errmsg(db_));
+    return false;
+  }
+  bool ok = true;
+  for (const auto& [key, value] : values) ok = ok && write(key, Type::Int, value, {});
+  if (ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    report_once(std::string("profile commit failed: ") + sqlite3_errmsg(db_));
+    ok = false;
+  }
+  if (!ok) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return ok;
+}
+
 std::vector<ProfileStore::Entry> ProfileStore::entries() const {
   std::vector<Entry> all;
   if (!select_all_) return all;
@@ -341,8 +357,8 @@ std::optional<ProfileStore::Stored> ProfileStore::read_row(sqlite3_stmt* stmt) c
 }
 
 // Outside a transaction each statement commits on its own, so a write is synced when it returns.
-void ProfileStore::write(std::string_view key, Type type, long long number, std::string_view text) {
-  if (!upsert_) return;
+bool ProfileStore::write(std::string_view key, Type type, long long number, std::string_view text) {
+  if (!upsert_) return false;
   StatementUse use(upsert_);
   int rc = bind_text(upsert_, 1, key);
   if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert_, 2, static_cast<int>(type));
@@ -352,7 +368,9 @@ void ProfileStore::write(std::string_view key, Type type, long long number, std:
   if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
   if (rc != SQLITE_DONE) {
     report_once("profile write of '" + std::string(key) + "' failed: " + sqlite3_errmsg(db_));
+    return false;
   }
+  return true;
 }
 
 void ProfileStore::report_once(const std::string& text) const {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -51,6 +53,10 @@ class ProfileStore {
   void set_float(std::string_view key, float value);
   void set_string(std::string_view key, std::string_view value);
 
+  // Writes all of these integers or none: one transaction, synced when the call returns, so a
+  // purchase never keeps the payment without the goods. False when nothing was written.
+  bool set_ints(std::initializer_list<std::pair<std::string_view, int>> values);
+
   // Every entry, sorted by key.
   std::vector<Entry> entries() const;
 
@@ -68,7 +74,7 @@ class ProfileStore {
   void close();
   std::optional<Stored> find(std::string_view key) const;
   std::optional<Stored> read_row(sqlite3_stmt* stmt) const;
-  void write(std::string_view key, Type type, long long number, std::string_view text);
+  bool write(std::string_view key, Type type, long long number, std::string_view text);
   void report_once(const std::string& text) const;
 
   std::filesystem::path path_;
