@@ -125,6 +125,8 @@ void Character_selection::buy_character(zx::Ref<zx::Object> coins_req) {
     return;
   p->set_int(keys::kCurrentCharacter, n);
   game_data::Instance(world()).set_ist_character_no(n);
+  // Shown again, the bought model's card and buttons see it unlocked and equipped.
+  shop::show_only(guns, -1);
   show_equipped();
   update_picker_buttons();
   shop::refresh_labels(world());

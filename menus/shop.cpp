@@ -65,7 +65,8 @@ zx::Object* menu_page(zx::World& world, std::string_view field) {
   main_menu_1* menu = main_menu_1::instance.get();
   if (!menu) return nullptr;
   const zx::FieldDesc* f = menu->type().find_field(field);
-  if (!f) return nullptr;
+  // A menu that does not point at its pages finds them by the names the scene gives them.
+  if (!f) return world.find(field, true);
   const zx::Json path = menu->type().write_field(*menu, *f);
   return path.is_string() ? world.find(path.get<std::string>(), true) : nullptr;
 }

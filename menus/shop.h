@@ -38,8 +38,9 @@ int usable_number(const std::vector<zx::Ref<zx::Object>>& models, int n);
 int next_number(int n, int total);
 int previous_number(int n, int total);
 
-// A page of the menu scene by the name of the menu controller's field that holds it; null
-// when the menu or the field is absent.
+// A page of the menu scene by the name of the menu controller's field that holds it (or, for
+// a controller without that field, the page of that name); null when the menu or the page
+// is absent.
 zx::Object* menu_page(zx::World& world, std::string_view field);
 
 // Every counter label of the scene shows the Profile again.

@@ -113,6 +113,8 @@ void weapon_selection::buy_weapon(zx::Ref<zx::Object> coins_req) {
   if (!p->set_ints({{keys::kTotalCoins, balance - *price}, {keys::weapons_unlocked(n), 1}})) return;
   p->set_int(keys::kCurrentWeapon, n);
   game_data::Instance(world()).set_ist_weapon_no(n);
+  // Shown again, the bought model's card and buttons see it unlocked and equipped.
+  shop::show_only(guns, -1);
   show_equipped();
   shop::refresh_labels(world());
   put_on_robots();

@@ -73,13 +73,14 @@ def button(name, x, y, w, h, caption, bindings, color=BUTTON, children=None, ext
     return node(name, comps, ([label] if caption else []) + (children or []), active)
 
 
-def counter(name, x, y, caption, kind):
-    """A caption and a Profile counter label (coins 0, medical kits 2, air strikes 3)."""
+def counter(name, x, y, caption, kind, at=""):
+    """A caption and a Profile counter label (coins 0, medical kits 2, air strikes 3); `at` is
+    the path of its parent inside the template."""
     return node(name, [rect(x, y, 240, 40)], [
         text("Caption", -50, 0, 140, 40, caption, 22, 5),
         node("Value", [rect(70, 0, 100, 40),
                        {"type": "Text", "text": "0", "font_size": 26, "alignment": 3},
-                       {"type": "show_values", "fields": {"type": kind}, "text": "%s/Value" % name}]),
+                       {"type": "show_values", "fields": {"type": kind}, "text": at + name + "/Value"}]),
     ])
 
 
@@ -166,7 +167,7 @@ def weapon_page(table):
         ]),
         panel("Upgrade", [
             text("Title", 0, 300, 800, 70, "UPGRADE", 44),
-            counter("Coins", 480, 300, "COINS", 0),
+            counter("Coins", 480, 300, "COINS", 0, "Upgrade/"),
         ] + views + [
             button("Back", -480, -290, 220, 70, "BACK", [binding(".", "back_of_upgrade")]),
         ], active=False),
