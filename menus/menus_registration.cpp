@@ -5,6 +5,7 @@
 #include "menus/GiftPanelController.h"
 #include "menus/StorePanels.h"
 #include "menus/bar_fill.h"
+#include "menus/economy_check.h"
 #include "menus/equip_character_buttons.h"
 #include "menus/equip_weapon_buttons.h"
 #include "menus/fake_loading.h"
@@ -42,4 +43,5 @@ void register_menus_components(zx::Registry& r) {
   r.add<StorePanels>();
   r.add<reward_coins>();
   r.add<GiftPanelController>();
+  register_economy_check();
 }
