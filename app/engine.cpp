@@ -6,14 +6,15 @@
 #include "platform/audio/audio.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
+#include "platform/gui/gui.h"
 #include "platform/input/input.h"
 #include "platform/nav/nav_service.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
-#include "platform/services/video_ad_network.h"
-#include "platform/ui/ui_events.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/services/video_ad_network.h"
 #include "platform/storage/profile_store.h"
+#include "platform/ui/ui_events.h"
 
 namespace zx {
 
@@ -39,6 +40,7 @@ void install_services(World& world, const EngineOptions& options) {
   // Input first: the UI events read its touches, the on-screen controls feed it.
   world.add_service<Input>(world);
   world.add_service<UiEvents>(world);
+  world.add_service<Gui>(world);
   world.add_service<Physics>(world, options.content_dir);
   NavService& nav = world.add_service<NavService>(world);
   if (options.nav_cache)
@@ -48,8 +50,8 @@ void install_services(World& world, const EngineOptions& options) {
   world.add_service<Audio>(world, options.content_dir,
                            options.audio_backend ? options.audio_backend(world) : nullptr);
   world.add_service<Render>(world);
-  world.add_service<Device>(
-      world, options.desktop ? DevicePlatform::Desktop : DevicePlatform::Headless);
+  world.add_service<Device>(world,
+                            options.desktop ? DevicePlatform::Desktop : DevicePlatform::Headless);
   // The network keeps its own small state beside the profile, as it would on a phone.
   const auto ad_state = options.profile_path.parent_path() /
                         (options.profile_path.filename().string() + ".adnet.json");

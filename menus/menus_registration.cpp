@@ -17,6 +17,8 @@
 #include "menus/preloadingscene.h"
 #include "menus/purchase_meta.h"
 #include "menus/reward_coins.h"
+#include "menus/store.h"
+#include "menus/store1.h"
 #include "menus/store_selection.h"
 #include "menus/tester.h"
 #include "menus/weapon_selection.h"
@@ -43,5 +45,7 @@ void register_menus_components(zx::Registry& r) {
   r.add<StorePanels>();
   r.add<reward_coins>();
   r.add<GiftPanelController>();
+  r.add<store>();
+  r.add<store1>();
   register_economy_check();
 }

@@ -77,8 +77,8 @@ def counter(name, x, y, caption, kind, at=""):
     """A caption and a Profile counter label (coins 0, medical kits 2, air strikes 3); `at` is
     the path of its parent inside the template."""
     return node(name, [rect(x, y, 240, 40)], [
-        text("Caption", -50, 0, 140, 40, caption, 22, 5),
-        node("Value", [rect(70, 0, 100, 40),
+        text("Caption", -60, 0, 140, 40, caption, 22, 5),
+        node("Value", [rect(80, 0, 100, 40),
                        {"type": "Text", "text": "0", "font_size": 26, "alignment": 3},
                        {"type": "show_values", "fields": {"type": kind}, "text": at + name + "/Value"}]),
     ])
