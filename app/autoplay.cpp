@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "app/autoplay_store.h"
 #include "app/driver.h"
 #include "app/engine.h"
 #include "battle/InGameGUI.h"
@@ -16,6 +17,7 @@
 #include "enemies/CharacterDamage.h"
 #include "enemies/NPCRegistry.h"
 #include "menus/loading_text.h"
+#include "menus/weapon_selection.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/transform.h"
@@ -166,6 +168,7 @@ std::string AutoplayReport::text() const {
   s.precision(2);
   s << "battle_time: " << battle_time << "\n"
     << "frames: " << frames << "\n";
+  if (upgrades_bought) s << "upgrades_bought: " << *upgrades_bought << "\n";
   return s.str();
 }
 
@@ -225,6 +228,7 @@ void Autoplay::menu() {
   }
   if (world_.scenes().active_scene() != kMenuScene || stage_frames_ < kMenuSettleFrames) return;
   if (menu_fallback_used_) return;  // the loading panel is on its way
+  if (shop_on_weapon_page()) return;
 
   const bool real_menu = std::any_of(std::begin(kMenuOps), std::end(kMenuOps),
                                      [&](const char* op) { return has_button(op); });
@@ -248,6 +252,16 @@ void Autoplay::menu() {
   start_battle_like_the_menu();
 }
 
+// Once a visit of the menu, when the way to the battle passes the weapon page: the cheapest
+// upgrade the coins pay for, before going on.
+bool Autoplay::shop_on_weapon_page() {
+  if (!settings_.buy_upgrades || shopped_ || !world_.find_object_of_type<weapon_selection>())
+    return false;
+  shopped_ = true;
+  if (buy_cheapest_upgrade(world_)) ++upgrades_bought_;
+  return true;
+}
+
 // What the menu's mode and level buttons do, for a menu scene that does not have them.
 void Autoplay::start_battle_like_the_menu() {
   menu_fallback_used_ = true;
@@ -264,6 +278,7 @@ void Autoplay::start_battle_like_the_menu() {
 }
 
 void Autoplay::loading() {
+  shopped_ = false;  // the next visit of the menu shops again
   if (world_.scenes().active_scene() != kBattleScene || !InGameGUI::instance) return;
   enter_battle();
   stage_ = Stage::StartPanel;
@@ -324,6 +339,7 @@ AutoplayReport Autoplay::report() const {
     r.battle_time = end - battle_started_at_;
   }
   if (battle_ended_at_ >= 0.0) r.outcome = outcome_won_ ? "won" : "lost";
+  if (settings_.buy_upgrades) r.upgrades_bought = upgrades_bought_;
   return r;
 }
 
@@ -812,7 +828,7 @@ void set_autoplay_on(World& world, bool on) {
 void add_autoplay_command(Driver& driver, const AutoplaySettings& defaults) {
   driver.add_command("autoplay", [defaults](Driver& d, const Driver::Args& a) -> Driver::Status {
     constexpr const char* kUsage =
-        "usage: autoplay on [campaign|survival|tdm] [LEVEL] [touch] | off | report";
+        "usage: autoplay on [campaign|survival|tdm] [LEVEL] [touch] [buy] | off | report";
     if (a.empty()) return Driver::Status::fail(kUsage);
     if (a[0].text == "off" && a.size() == 1) {
       set_autoplay_on(d.world(), false);
@@ -824,21 +840,26 @@ void add_autoplay_command(Driver& driver, const AutoplaySettings& defaults) {
       d.out() << bot->report().text();
       return {};
     }
-    if (a[0].text != "on" || a.size() > 4) return Driver::Status::fail(kUsage);
+    if (a[0].text != "on" || a.size() > 5) return Driver::Status::fail(kUsage);
     AutoplaySettings s = defaults;
-    bool mode_given = false, level_given = false, touch_given = false;
+    bool mode_given = false, level_given = false, touch_given = false, buy_given = false;
     for (size_t i = 1; i < a.size(); ++i) {
       const std::string& w = a[i].text;
       const bool is_mode = w == "campaign" || w == "survival" || w == "tdm";
       const bool is_touch = w == "touch";
-      bool& given = is_touch ? touch_given : is_mode ? mode_given : level_given;
+      const bool is_buy = w == "buy";
+      bool& given = is_buy     ? buy_given
+                    : is_touch ? touch_given
+                    : is_mode  ? mode_given
+                               : level_given;
       if (given) return Driver::Status::fail(kUsage);
       given = true;
-      std::string error = is_touch  ? std::string()
-                          : is_mode ? parse_autoplay_mode(w, s)
-                                    : parse_autoplay_level(w, s);
+      std::string error = is_touch || is_buy ? std::string()
+                          : is_mode          ? parse_autoplay_mode(w, s)
+                                             : parse_autoplay_level(w, s);
       if (!error.empty()) return Driver::Status::fail(kUsage);
       if (is_touch) s.touch = true;
+      if (is_buy) s.buy_upgrades = true;
     }
     // Switching a bot back on keeps what it has done so far, unless it is told otherwise.
     Autoplay* bot = find_autoplay(d.world());

@@ -43,6 +43,8 @@ struct AutoplaySettings {
   // Fight through touches on the on-screen stick, look area and buttons instead of writing
   // the player's input state.
   bool touch = false;
+  // Between battles, buy the cheapest weapon upgrade the coins pay for (app/autoplay_store.h).
+  bool buy_upgrades = false;
 };
 
 // Command-line values; each returns an error text, or an empty one.
@@ -60,6 +62,8 @@ struct AutoplayReport {
   int coins_after = 0;
   double battle_time = 0.0;  // simulated seconds from the start button to the end
   long long frames = 0;
+  // Upgrades bought between battles; reported only when the bot shops.
+  std::optional<int> upgrades_bought;
   bool ended() const { return outcome != "unfinished"; }
   // One "key: value" a line.
   std::string text() const;
@@ -99,6 +103,7 @@ class Autoplay {
 
   bool press_button(std::string_view operation, const std::optional<int>& argument = {});
   bool has_button(std::string_view operation) const;
+  bool shop_on_weapon_page();
   void start_battle_like_the_menu();
   void enter_battle();
   void finish();
@@ -130,6 +135,8 @@ class Autoplay {
   Stage stage_ = Stage::Startup;
   long long stage_frames_ = 0;
   bool menu_fallback_used_ = false;
+  bool shopped_ = false;  // this visit of the menu
+  int upgrades_bought_ = 0;
 
   int coins_before_ = 0;
   bool coins_read_ = false;

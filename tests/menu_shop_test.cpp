@@ -6,9 +6,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/autoplay.h"
+#include "app/autoplay_store.h"
 #include "app/engine.h"
 #include "app/registration.h"
 #include "battle/GameManager.h"
@@ -459,6 +462,59 @@ TEST_F(MenuShop, TheBattlesStorePausesTheBattleAndSellsToItsItemButtons) {
   for (int i = 0; i < 1200 && hud; ++i) step();
   EXPECT_FALSE(hud) << "the level was not loaded again";
   EXPECT_EQ(world().scenes().active_scene(), "1");
+}
+
+// The bot's shopping between battles goes through the stats page with taps, one upgrade a
+// visit, the cheapest its coins pay for.
+TEST_F(MenuShop, TheBotBuysTheCheapestUpgradeItsCoinsPayFor) {
+  open([](ProfileStore& p) { p.set_int("total_coins", 1000); });
+  show_page(kWeapons);
+  struct Buy {
+    const char* stat;  // nullptr: nothing affordable
+    int price, level, coins_after;
+  };
+  for (const Buy b :
+       {Buy{"stability", 300, 2, 700}, Buy{"clipsize", 400, 2, 300}, Buy{nullptr, 0, 0, 300}}) {
+    SCOPED_TRACE(b.stat ? b.stat : "nothing");
+    const std::optional<UpgradeBought> bought = buy_cheapest_upgrade(world());
+    step();
+    ASSERT_EQ(bought.has_value(), b.stat != nullptr);
+    if (bought) {
+      EXPECT_EQ(bought->weapon, 1);
+      EXPECT_EQ(bought->stat, b.stat);
+      EXPECT_EQ(bought->price, b.price);
+      EXPECT_EQ(bought->level, b.level);
+      EXPECT_EQ(profile().get_int(std::string("weapon_1_") + b.stat, -1), b.level);
+    }
+    EXPECT_EQ(coins(), b.coins_after);
+    // Back on the weapon page, ready to go on.
+    EXPECT_TRUE(shown(std::string(kWeapons) + "/Buttons/Next"));
+    EXPECT_FALSE(shown(std::string(kWeapons) + "/Upgrade"));
+  }
+  // No weapon page, no shopping.
+  world().find(kWeapons)->set_active(false);
+  profile().set_int("total_coins", 5000);
+  EXPECT_FALSE(buy_cheapest_upgrade(world()));
+  EXPECT_EQ(coins(), 5000);
+}
+
+// With shopping on, the bot shops once when its way passes the weapon page, and says so.
+TEST_F(MenuShop, TheBotShopsOnceAVisitWhenToldTo) {
+  for (bool buy : {true, false}) {
+    SCOPED_TRACE(buy);
+    open([](ProfileStore& p) { p.set_int("total_coins", 1000); });
+    show_page(kWeapons);
+    AutoplaySettings settings;
+    settings.buy_upgrades = buy;
+    Autoplay bot(world(), profile(), settings);
+    for (int i = 0; i < 8; ++i) {
+      step();
+      bot.tick();
+    }
+    EXPECT_EQ(coins(), buy ? 700 : 1000);
+    EXPECT_EQ(bot.report().upgrades_bought, buy ? std::optional<int>(1) : std::nullopt);
+    EXPECT_EQ(bot.report().text().find("upgrades_bought: 1\n") != std::string::npos, buy);
+  }
 }
 
 }  // namespace
