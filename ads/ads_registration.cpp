@@ -2,8 +2,10 @@
 
 #include "ads/AdManager.h"
 #include "ads/VidnetAds.h"
+#include "ads/links.h"
 
 void register_ads_components(zx::Registry& r) {
   r.add<AdManager>();
   r.add<VidnetAds>();
+  r.add<links>();
 }

@@ -17,7 +17,6 @@
 #include "enemies/CharacterDamage.h"
 #include "enemies/NPCRegistry.h"
 #include "menus/loading_text.h"
-#include "menus/weapon_selection.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/transform.h"
@@ -68,13 +67,7 @@ constexpr float kCoverHealth = 0.45f;
 constexpr double kGiveUpAfter = 20.0;
 constexpr double kGiveUpFor = 15.0;
 
-// The menu's real buttons, when the menu scene has them.
-constexpr const char* kMenuOps[] = {"play_btn_presssed", "ModeSelected", "Survival_Mode",
-                                    "level_btn_pressed"};
-
-// Frames the menu is given to show its buttons, and the results pages to appear.
-constexpr long long kMenuSettleFrames = 3;
-constexpr long long kMenuGiveUpFrames = 600;
+// Frames the results pages are given to appear.
 constexpr long long kResultsWaitFrames = 300;
 
 float horizontal_length(const glm::vec3& v) {
@@ -154,6 +147,14 @@ std::string parse_autoplay_level(std::string_view text, AutoplaySettings& out) {
   return {};
 }
 
+std::string parse_autoplay_battles(std::string_view text, AutoplaySettings& out) {
+  int battles = 0;
+  if (!parse_number(text, battles) || battles < 1 || battles > 1000)
+    return "--battles needs a number of battles from 1 to 1000, found '" + std::string(text) + "'";
+  out.battles = battles;
+  return {};
+}
+
 std::string AutoplayReport::text() const {
   std::ostringstream s;
   s << "mode: " << autoplay_mode_name(mode) << "\n"
@@ -175,8 +176,13 @@ std::string AutoplayReport::text() const {
 // ---------------------------------------------------------------------------------------------
 
 Autoplay::Autoplay(World& world, ProfileStore& profile, AutoplaySettings settings)
-    : world_(world), profile_(profile), settings_(settings), random_(settings.seed ^ 0x5eedb07u) {
+    : world_(world),
+      profile_(profile),
+      settings_(settings),
+      random_(settings.seed ^ 0x5eedb07u),
+      level_(settings.level) {
   if (settings_.touch) touches_ = std::make_unique<AutoplayTouches>(world_);
+  if (settings_.buy_upgrades) between_battles_ = shop_between_battles;
 }
 
 void Autoplay::tick() {
@@ -201,6 +207,9 @@ void Autoplay::tick() {
     case Stage::Results:
       results();
       break;
+    case Stage::BackToMenu:
+      back_to_menu();
+      break;
     case Stage::Done:
       break;
   }
@@ -221,52 +230,11 @@ void Autoplay::startup() {
   }
 }
 
-void Autoplay::menu() {
-  if (world_.scenes().active_scene() == kBattleScene) {
-    stage_ = Stage::Loading;
-    return;
-  }
-  if (world_.scenes().active_scene() != kMenuScene || stage_frames_ < kMenuSettleFrames) return;
-  if (menu_fallback_used_) return;  // the loading panel is on its way
-  if (shop_on_weapon_page()) return;
-
-  const bool real_menu = std::any_of(std::begin(kMenuOps), std::end(kMenuOps),
-                                     [&](const char* op) { return has_button(op); });
-  if (real_menu && stage_frames_ < kMenuGiveUpFrames) {
-    press_button("language_selection_panel");  // first run: the language picker comes first
-    bool pressed = false;
-    switch (settings_.mode) {
-      case AutoplayMode::Campaign:
-        pressed = press_button("level_btn_pressed", settings_.level);
-        break;
-      case AutoplayMode::Survival:
-        pressed = press_button("Survival_Mode");
-        break;
-      case AutoplayMode::Tdm:
-        pressed = press_button("ModeSelected", 1);
-        break;
-    }
-    if (!pressed) press_button("play_btn_presssed");
-    return;
-  }
-  start_battle_like_the_menu();
-}
-
-// Once a visit of the menu, when the way to the battle passes the weapon page: the cheapest
-// upgrade the coins pay for, before going on.
-bool Autoplay::shop_on_weapon_page() {
-  if (!settings_.buy_upgrades || shopped_ || !world_.find_object_of_type<weapon_selection>())
-    return false;
-  shopped_ = true;
-  if (buy_cheapest_upgrade(world_)) ++upgrades_bought_;
-  return true;
-}
-
 // What the menu's mode and level buttons do, for a menu scene that does not have them.
 void Autoplay::start_battle_like_the_menu() {
   menu_fallback_used_ = true;
   battle_session().ModeNum = settings_.mode == AutoplayMode::Tdm ? 1 : 0;
-  battle_session().level_no = settings_.level;
+  battle_session().level_no = level_;
   profile_.set_int("survivalMode", settings_.mode == AutoplayMode::Survival ? 1 : 0);
   const std::vector<loading_text*> panels = world_.find_objects_of_type<loading_text>(true);
   if (panels.empty()) {
@@ -278,7 +246,6 @@ void Autoplay::start_battle_like_the_menu() {
 }
 
 void Autoplay::loading() {
-  shopped_ = false;  // the next visit of the menu shops again
   if (world_.scenes().active_scene() != kBattleScene || !InGameGUI::instance) return;
   enter_battle();
   stage_ = Stage::StartPanel;
@@ -312,20 +279,43 @@ void Autoplay::results() {
   const bool page_up =
       hud && ((hud->level_success_panel && hud->level_success_panel->active_in_scene()) ||
               (hud->level_fail_panel && hud->level_fail_panel->active_in_scene()));
-  if (page_up || stage_frames_ >= kResultsWaitFrames || !hud) finish();
+  if (page_up || stage_frames_ >= kResultsWaitFrames || !hud) finish_battle();
+}
+
+// The battle's report is kept; the bot is done, or goes back to the menu for the next one.
+void Autoplay::finish_battle() {
+  release_controls();
+  const AutoplayReport r = report();
+  done_.push_back(r);
+  if (static_cast<int>(done_.size()) >= settings_.battles || !r.ended()) {
+    finish();
+    return;
+  }
+  coins_read_ = false;
+  battle_started_at_ = battle_ended_at_ = -1.0;
+  menu_fallback_used_ = false;
+  leaving_results_ = false;
+  between_done_ = false;
+  stage_ = Stage::BackToMenu;
 }
 
 void Autoplay::finish() {
   release_controls();
-  final_ = report();
+  final_ = done_.empty() ? report() : done_.back();
   stage_ = Stage::Done;
+}
+
+std::vector<AutoplayReport> Autoplay::reports() const {
+  std::vector<AutoplayReport> all = done_;
+  if (!final_) all.push_back(report());
+  return all;
 }
 
 AutoplayReport Autoplay::report() const {
   if (final_) return *final_;
   AutoplayReport r;
   r.mode = settings_.mode;
-  r.level = settings_.level;
+  r.level = level_;
   r.seed = settings_.seed;
   r.frames = world_.time().frame_count();
   r.coins_before = coins_read_ ? coins_before_ : profile_.get_int("total_coins", 0);
@@ -881,9 +871,20 @@ int run_autoplay(Engine& engine, std::optional<long long> frames, std::ostream& 
     if (stop && stop()) break;
     engine.step();
   }
-  const AutoplayReport r = bot->report();
-  out << r.text() << std::flush;
-  return r.ended() ? 0 : 1;
+  if (bot->settings().battles <= 1) {
+    const AutoplayReport r = bot->report();
+    out << r.text() << std::flush;
+    return r.ended() ? 0 : 1;
+  }
+  // A run of battles: one report a battle, numbered, and success only when all were played.
+  const std::vector<AutoplayReport> all = bot->reports();
+  bool ended = static_cast<int>(all.size()) == bot->settings().battles;
+  for (size_t i = 0; i < all.size(); ++i) {
+    out << (i ? "\n" : "") << "battle: " << i + 1 << "\n" << all[i].text();
+    ended = ended && all[i].ended();
+  }
+  out << std::flush;
+  return ended ? 0 : 1;
 }
 
 }  // namespace zx

@@ -43,6 +43,9 @@ struct AutoplaySettings {
   // Fight through touches on the on-screen stick, look area and buttons instead of writing
   // the player's input state.
   bool touch = false;
+  // Battles in a row: after each, the bot goes back to the menu through the results page's
+  // buttons (next after a won campaign level, else home) and on to the next battle.
+  int battles = 1;
   // Between battles, buy the cheapest weapon upgrade the coins pay for (app/autoplay_store.h).
   bool buy_upgrades = false;
 };
@@ -50,6 +53,7 @@ struct AutoplaySettings {
 // Command-line values; each returns an error text, or an empty one.
 std::string parse_autoplay_mode(std::string_view text, AutoplaySettings& out);
 std::string parse_autoplay_level(std::string_view text, AutoplaySettings& out);
+std::string parse_autoplay_battles(std::string_view text, AutoplaySettings& out);
 
 struct AutoplayReport {
   AutoplayMode mode = AutoplayMode::Campaign;
@@ -71,7 +75,7 @@ struct AutoplayReport {
 
 class Autoplay {
  public:
-  enum class Stage { Startup, Menu, Loading, StartPanel, Fight, Results, Done };
+  enum class Stage { Startup, Menu, Loading, StartPanel, Fight, Results, BackToMenu, Done };
 
   Autoplay(World& world, ProfileStore& profile, AutoplaySettings settings);
 
@@ -83,8 +87,23 @@ class Autoplay {
   bool finished() const { return stage_ == Stage::Done; }
   const AutoplaySettings& settings() const { return settings_; }
   AutoplayReport report() const;
+  // One report a battle: those played so far, and the one under way.
+  std::vector<AutoplayReport> reports() const;
   // Lets go of every control (the bot was switched off or the battle is over).
   void release_controls();
+
+  // A step the bot takes in the menu before each battle after the first, once a frame until
+  // it answers true (for instance shopping through the store's pages); the route to the
+  // battle goes on from whatever page it leaves showing.
+  using MenuStep = std::function<bool(Autoplay&)>;
+  void set_between_battles(MenuStep step) { between_battles_ = std::move(step); }
+  // The between-battles step bought an upgrade; the reports count them.
+  void count_upgrade_bought() { ++upgrades_bought_; }
+  // A real tap on the first pressable button bound to the operation (and argument); false
+  // when none shows.
+  bool press_button(std::string_view operation, const std::optional<int>& argument = {});
+  World& world() const { return world_; }
+  ProfileStore& profile() const { return profile_; }
 
  private:
   struct Enemy {
@@ -100,10 +119,15 @@ class Autoplay {
   void start_panel();
   void fight();
   void results();
+  void back_to_menu();
+  void finish_battle();
 
-  bool press_button(std::string_view operation, const std::optional<int>& argument = {});
+  // The menu's way to the battle (app/autoplay_menu.cpp).
+  bool press_battle_button();
+  bool press_level_button(int level);
+  bool turn_level_page();
+
   bool has_button(std::string_view operation) const;
-  bool shop_on_weapon_page();
   void start_battle_like_the_menu();
   void enter_battle();
   void finish();
@@ -135,7 +159,11 @@ class Autoplay {
   Stage stage_ = Stage::Startup;
   long long stage_frames_ = 0;
   bool menu_fallback_used_ = false;
-  bool shopped_ = false;  // this visit of the menu
+  int level_ = 1;  // the campaign level of the battle under way
+  std::vector<AutoplayReport> done_;
+  bool leaving_results_ = false;  // next or home pressed; the loading panel is on its way
+  MenuStep between_battles_;
+  bool between_done_ = false;
   int upgrades_bought_ = 0;
 
   int coins_before_ = 0;

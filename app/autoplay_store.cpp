@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/autoplay.h"
 #include "menus/inventory.h"
 #include "menus/shop.h"
 #include "menus/weapon_selection.h"
@@ -60,6 +61,17 @@ std::optional<UpgradeBought> buy_cheapest_upgrade(World& world) {
   }
   if (Button* back = button_running(page->object(), "back_of_upgrade")) tap(world, &back->object());
   return bought;
+}
+
+bool shop_between_battles(Autoplay& bot) {
+  World& world = bot.world();
+  if (weapon_selection* page = world.find_object_of_type<weapon_selection>()) {
+    if (buy_cheapest_upgrade(world)) bot.count_upgrade_bought();
+    if (Button* back = button_running(page->object(), "back_pressed")) tap(world, &back->object());
+    return true;
+  }
+  if (bot.press_button("weapon_selection_Pressed")) return false;
+  return !bot.press_button("back_of_level_selection_pressed");
 }
 
 }  // namespace zx

@@ -8,6 +8,7 @@
 
 namespace zx {
 
+class Autoplay;
 class World;
 
 struct UpgradeBought {
@@ -22,5 +23,11 @@ struct UpgradeBought {
 // goes back to the weapon page. Nothing is bought, and the page is left as it was, when no
 // weapon page shows or no row is affordable. Every step is a tap on a button the player sees.
 std::optional<UpgradeBought> buy_cheapest_upgrade(World& world);
+
+// The bot's step in the menu between battles when it shops, one tap a frame: from the hub to
+// the weapon page by its weapons button, the cheapest upgrade there, and back to the level
+// page, where its way to the battle goes on. True when done (also when no way to the weapon
+// page shows).
+bool shop_between_battles(Autoplay& bot);
 
 }  // namespace zx

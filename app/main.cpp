@@ -46,6 +46,7 @@ constexpr const char* kUsage =
     "  --script FILE|-    run a driver script; - reads standard input\n"
     "  --frames N         run N frames (after the script, if any), then exit\n"
     "  --autoplay         let the bot play one battle from the start, then print its report\n"
+    "  --battles N        the bot plays N battles in a row through the menu, one report each\n"
     "  --mode MODE        the bot's battle: campaign, survival or tdm (default campaign)\n"
     "  --level N          the bot's campaign level (default 1)\n"
     "  --touch            the bot fights through touches on the on-screen controls\n"
@@ -112,6 +113,8 @@ std::string parse(int argc, char** argv, CommandLine& cl) {
       if ((error = value(v)).empty()) error = zx::parse_autoplay_mode(v, cl.autoplay_settings);
     } else if (arg == "--level") {
       if ((error = value(v)).empty()) error = zx::parse_autoplay_level(v, cl.autoplay_settings);
+    } else if (arg == "--battles") {
+      if ((error = value(v)).empty()) error = zx::parse_autoplay_battles(v, cl.autoplay_settings);
     } else if (arg == "--touch") {
       error = flag(cl.autoplay_settings.touch);
     } else if (arg == "--buy-upgrades") {

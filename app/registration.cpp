@@ -1,6 +1,7 @@
 #include "app/registration.h"
 
 #include "ads/ads_registration.h"
+#include "ads/links.h"
 #include "app/demo_components.h"
 #include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
@@ -10,7 +11,9 @@
 #include "enemies/EnemyWaveSystem.h"
 #include "enemies/enemies_registration.h"
 #include "menus/Character_selection.h"
+#include "menus/main_menu_1.h"
 #include "menus/menus_registration.h"
+#include "menus/mission_sel_locking.h"
 #include "platform/anim/anim_registration.h"
 #include "platform/anim/animator_graph.h"
 #include "platform/audio/audio_registration.h"
@@ -71,6 +74,10 @@ void reset_game_session() {
   game_data::mInstance.reset();
   Character_selection::instance.reset();
   SmoothMouseLook::sensitivityAmt = 2.f;
+  main_menu_1::instance.reset();
+  main_menu_1::mission_no = 0;
+  mission_sel_locking::levels_in_mission = 510;
+  links::reset_session();
 }
 
 }  // namespace zx

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/autoplay.h"
 #include "app/driver.h"
@@ -149,6 +150,109 @@ TEST_F(Autoplaying, WinsCampaignLevelOneOnAFreshProfileForEverySeedFromOneToTwen
     if (r.outcome != "won") failed += " " + std::to_string(seed) + "(" + r.outcome + ")";
   }
   EXPECT_EQ(failed, "") << "seeds not won:" << failed;
+}
+
+// What the player would have seen, page by page: the scene, and in the menu the page that
+// shows (the loading panel above all), each change once.
+class RouteWatch : public Service {
+ public:
+  explicit RouteWatch(World& world) : world_(world) {}
+  std::vector<std::string> route;
+  void update(float) override {
+    std::string here = world_.scenes().active_scene();
+    if (here == "main_menu")
+      for (const char* page :
+           {"LoadingPanel", "WantToRate", "LanguagePage", "store_panel", "Character_Selection",
+            "Weapon_Selection", "LevelSelection", "MainPage"})
+        if (world_.find(std::string("Canvas/") + page)) {
+          here += ":" + std::string(page);
+          break;
+        }
+    if (here == "1" && world_.find("HUD/Results/Campaign")) here += ":results";
+    if (route.empty() || route.back() != here) route.push_back(here);
+  }
+
+ private:
+  World& world_;
+};
+
+// Two battles in a row on a fresh profile: level 1 from the campaign button, then the results'
+// next button, the level page the menu opens on, and level 2's own button there.
+TEST_F(Autoplaying, ARunOfBattlesGoesOnThroughTheResultsAndTheLevelPage) {
+  AutoplaySettings s;
+  s.seed = 1;
+  s.battles = 2;
+  launch(s);
+  auto& watch = engine_->world().add_service<RouteWatch>(engine_->world());
+  std::string printed;
+  ASSERT_EQ(play(printed), 0) << printed;
+  const std::vector<AutoplayReport> all = find_autoplay(engine_->world())->reports();
+  ASSERT_EQ(all.size(), 2u) << printed;
+  EXPECT_EQ(all[0].level, 1);
+  EXPECT_EQ(all[1].level, 2);
+  EXPECT_EQ(all[1].coins_before, all[0].coins_after);
+  EXPECT_EQ(engine_->profile().get_int("levels_unlocked", 0), 3) << printed;
+  EXPECT_EQ(printed.rfind("battle: 1\nmode: campaign\nlevel: 1\n", 0), 0u) << printed;
+  EXPECT_NE(printed.find("\n\nbattle: 2\nmode: campaign\nlevel: 2\n"), std::string::npos)
+      << printed;
+  std::string route;
+  for (const auto& r : watch.route) route += r + " > ";
+  EXPECT_EQ(route,
+            "startup > main_menu:LanguagePage > main_menu:LevelSelection > "
+            "main_menu:LoadingPanel > 1 > 1:results > main_menu:LevelSelection > "
+            "main_menu:Weapon_Selection > main_menu:Character_Selection > "
+            "main_menu:LoadingPanel > 1 > 1:results > ");
+}
+
+// A step between battles (the store's shopping) runs in the menu until it says it is done,
+// and the route goes on from the page it leaves: here the hub, after the level page's back.
+TEST_F(Autoplaying, AStepBetweenBattlesRunsInTheMenuAndTheRouteGoesOnFromItsPage) {
+  AutoplaySettings s;
+  s.seed = 2;
+  s.battles = 2;
+  launch(s);
+  int calls = 0;
+  find_autoplay(engine_->world())->set_between_battles([&](Autoplay& bot) {
+    bot.press_button("back_of_level_selection_pressed");
+    return ++calls == 3;
+  });
+  auto& watch = engine_->world().add_service<RouteWatch>(engine_->world());
+  std::string printed;
+  ASSERT_EQ(play(printed), 0) << printed;
+  EXPECT_EQ(calls, 3);
+  std::string route;
+  for (const auto& r : watch.route) route += r + " > ";
+  EXPECT_NE(route.find("1:results > main_menu:LevelSelection > main_menu:MainPage > "
+                       "main_menu:LevelSelection > main_menu:Weapon_Selection > "
+                       "main_menu:Character_Selection > main_menu:LoadingPanel > 1"),
+            std::string::npos)
+      << route;
+  EXPECT_EQ(find_autoplay(engine_->world())->reports().at(1).level, 2);
+}
+
+// Five battles in a row with shopping on: between battles the bot goes from the level page
+// to the weapon page, buys the cheapest upgrade its coins pay for, and goes on; the coins it
+// spends are what a battle's start finds missing from the last battle's end.
+TEST_F(Autoplaying, AFiveBattleRunWithUpgradesSpendsCoins) {
+  AutoplaySettings s;
+  s.seed = 3;
+  s.battles = 5;
+  s.buy_upgrades = true;
+  launch(s);
+  std::string printed;
+  ASSERT_EQ(play(printed), 0) << printed;
+  const std::vector<AutoplayReport> all = find_autoplay(engine_->world())->reports();
+  ASSERT_EQ(all.size(), 5u) << printed;
+  int spent = 0;
+  for (size_t i = 1; i < all.size(); ++i) spent += all[i - 1].coins_after - all[i].coins_before;
+  EXPECT_GT(spent, 0) << printed;
+  ASSERT_TRUE(all.back().upgrades_bought) << printed;
+  EXPECT_GT(*all.back().upgrades_bought, 0) << printed;
+  int levels = 0;
+  for (const char* stat : {"clipsize", "damage", "stability"})
+    levels += engine_->profile().get_int(std::string("weapon_1_") + stat, 1) - 1;
+  EXPECT_EQ(levels, *all.back().upgrades_bought);
+  EXPECT_NE(printed.find("upgrades_bought: "), std::string::npos);
 }
 
 // Watches the battle HUD's on-screen controls every frame: how long each was held, and

@@ -74,7 +74,8 @@ TEST_F(HelpOverlayTest, ShowsForFiveSecondsOfTheFirstBattleAndNeverOverTheConsen
   EXPECT_EQ(frames(600), 0) << "shown over the consent dialog";
   run("expect active Canvas/Dialog\ntap Canvas/Dialog/Yes\n");
   EXPECT_EQ(frames(400), 0) << "shown over the loading bar or the menu";
-  run("expect scene main_menu\ntap Canvas/MainPage/Play\ntap \"Canvas/LevelSelection/Level 1\"\n");
+  run("expect scene main_menu\ntap \"Canvas/LanguagePage/Language 1\"\ntap Canvas/MainPage/Play\n"
+      "tap Canvas/LevelSelection/Campaign\n");
   for (int i = 0; i < 600 && engine_->world().scenes().active_scene() != "1"; ++i)
     EXPECT_EQ(frames(1), 0);
   EXPECT_EQ(frames(300), 0) << "shown over the start panel";

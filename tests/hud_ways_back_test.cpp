@@ -19,6 +19,7 @@
 #include "battle/GameManager.h"
 #include "menus/loading_text.h"
 #include "platform/core/world.h"
+#include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
@@ -34,7 +35,8 @@ namespace zx {
 namespace {
 
 constexpr int kFinger = 3;
-constexpr int kMaxDepth = 4;
+// The menu reaches its coins notice from the hub through the level, weapon and stats pages.
+constexpr int kMaxDepth = 6;
 
 enum class End { None, Won, Lost };
 
@@ -48,6 +50,8 @@ struct Page {
   std::vector<std::pair<const char*, int>> profile;
   // Buttons the walk has to tap on its way, so that it cannot pass by seeing nothing.
   std::vector<const char*> must_tap;
+  // The scene the walk starts in: the battle, or the menu.
+  const char* scene = "1";
 };
 
 // What the player has in front of them: the UI objects showing and the buttons a finger at
@@ -148,13 +152,15 @@ class WaysBack : public ::testing::Test {
   }
 
   bool leaving() { return world().find_object_of_type<loading_text>() != nullptr; }
+  bool quitting() { return world().service<Device>()->quit_requested(); }
 
   // A tap and what follows it: a message that hides itself is given the time to do so.
   View tap_and_settle(const std::string& path, const View& before) {
     tap(path);
     step(2);
     View after = look();
-    if (leaving() || after.time_scale == 0.f || opened_between(before, after, start_).empty())
+    if (leaving() || quitting() || after.time_scale == 0.f ||
+        opened_between(before, after, start_).empty())
       return after;
     for (int i = 0; i < 180 && !opened_between(before, after, start_).empty(); ++i) {
       step();
@@ -173,11 +179,16 @@ class WaysBack : public ::testing::Test {
     o.profile_path = dir_ / ("walk" + std::to_string(++launches_) + ".db");
     engine_ = std::make_unique<Engine>(o);
     for (auto& [key, value] : page.profile) engine_->profile().set_int(key, value);
-    ASSERT_TRUE(world().scenes().load_now("1"));
+    ASSERT_TRUE(world().scenes().load_now(page.scene));
+    scene_root_ = std::string(page.scene) == "1" ? "HUD" : "Canvas";
     step();
-    tap("HUD/StartPanel/Start");
-    step();
-    ASSERT_FALSE(world().find("HUD/StartPanel")) << "the start button did not start the battle";
+    if (scene_root_ == "HUD") {
+      tap("HUD/StartPanel/Start");
+      step();
+      ASSERT_FALSE(world().find("HUD/StartPanel")) << "the start button did not start the battle";
+    } else {
+      step(2);
+    }
     if (page.end != End::None) {
       ASSERT_NE(GameManager::instance.get(), nullptr);
       if (page.end == End::Won)
@@ -195,11 +206,16 @@ class WaysBack : public ::testing::Test {
   }
 
   // Follows a way out through the loading panel to the next scene, which must show
-  // something to tap: the menu, or the battle's start panel again.
+  // something to tap: the menu, or the battle's start panel again. Quitting the game from
+  // the menu's exit flow is a way out too.
   void follow_out(const std::string& what) {
-    const Ref<Object> hud = world().find("HUD")->ref();
-    for (int i = 0; i < 600 && hud; ++i) step();
-    ASSERT_FALSE(hud) << what << " never left the battle";
+    if (quitting()) {
+      walked_.push_back(what + " -> quits");
+      return;
+    }
+    const Ref<Object> root = world().find(scene_root_)->ref();
+    for (int i = 0; i < 600 && root; ++i) step();
+    ASSERT_FALSE(root) << what << " never left " << world().scenes().active_scene();
     step(3);
     const View next = look();
     EXPECT_TRUE(next.scene == "main_menu" || next.scene == "1") << what << " -> " << next.scene;
@@ -253,7 +269,7 @@ class WaysBack : public ::testing::Test {
       const View before = look();
       const View after = tap_and_settle(b, before);
       if (HasFatalFailure()) return;
-      if (leaving()) {
+      if (leaving() || quitting()) {
         follow_out(what);
         continue;
       }
@@ -304,7 +320,7 @@ class WaysBack : public ::testing::Test {
       if (HasFatalFailure()) return;
       const View now = tap_and_settle(c, look());
       if (HasFatalFailure()) return;
-      if (leaving()) {
+      if (leaving() || quitting()) {
         follow_out(what + " > " + c);
         return;
       }
@@ -335,6 +351,7 @@ class WaysBack : public ::testing::Test {
   std::unique_ptr<Engine> engine_;
   int launches_ = 0;
   View start_;
+  std::string scene_root_ = "HUD";
   std::set<std::string> seen_;
   std::set<std::string> tapped_;
   std::vector<std::string> walked_;
@@ -386,6 +403,23 @@ TEST_F(WaysBack, EveryPanelOfTheDefeatPageLeadsBackOrOut) {
              {},
              {"HUD/Defeat/Retry", "HUD/Defeat/Home", "HUD/Defeat/Buy", "HUD/Defeat/Coins",
               "HUD/Store/Back", "HUD/NotEnough/Close"}});
+}
+
+// The menu from its hub: every page, pop-up and question leads back to the hub, into a
+// battle, or out of the game.
+TEST_F(WaysBack, EveryPageOfTheMenuLeadsBackOrOut) {
+  walk_page({"menu",
+             0,
+             1,
+             End::None,
+             {{"language_selected", 1}, {"yes_no_rate_us", -1}, {"levels_unlocked", 2}},
+             {"Canvas/MainPage/Play", "Canvas/MainPage/Settings", "Canvas/MainPage/Language",
+              "Canvas/MainPage/Maps", "Canvas/MainPage/Exit", "Canvas/WantToRate/Box/Yes",
+              "Canvas/WantToRate/Box/No", "Canvas/RateUs/Box/Quit", "Canvas/SettingsPage/Sound",
+              "Canvas/SettingsPage/Back", "Canvas/LevelSelection/Levels/Next",
+              "Canvas/LevelSelection/Campaign", "Canvas/LevelSelection/Levels/Page/Level 2",
+              "Canvas/MapSelection/Map 1", "Canvas/LanguagePage/Back"},
+             "main_menu"});
 }
 
 // The store page and the coins panel seen closely: the store holds the battle while it shows,

@@ -68,6 +68,7 @@ class MenuShop : public ::testing::Test {
     EngineOptions o;
     o.profile_path = dir_ / ("profile" + std::to_string(++launches_) + ".db");
     engine_ = std::make_unique<Engine>(o);
+    profile().set_int("language_selected", 1);  // past the first start's language picker
     if (prepare) prepare(profile());
     ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
     step(2);
@@ -77,7 +78,7 @@ class MenuShop : public ::testing::Test {
   }
   // The hub's buttons lead to the pages; here a page is brought up as they do it.
   void show_page(const char* page) {
-    world().find("Canvas/MainPage")->set_active(false);
+    world().find("Canvas/MainPage", true)->set_active(false);
     world().find(page, true)->set_active(true);
     step();
   }
@@ -498,23 +499,29 @@ TEST_F(MenuShop, TheBotBuysTheCheapestUpgradeItsCoinsPayFor) {
   EXPECT_EQ(coins(), 5000);
 }
 
-// With shopping on, the bot shops once when its way passes the weapon page, and says so.
-TEST_F(MenuShop, TheBotShopsOnceAVisitWhenToldTo) {
-  for (bool buy : {true, false}) {
-    SCOPED_TRACE(buy);
-    open([](ProfileStore& p) { p.set_int("total_coins", 1000); });
-    show_page(kWeapons);
-    AutoplaySettings settings;
-    settings.buy_upgrades = buy;
-    Autoplay bot(world(), profile(), settings);
-    for (int i = 0; i < 8; ++i) {
-      step();
-      bot.tick();
-    }
-    EXPECT_EQ(coins(), buy ? 700 : 1000);
-    EXPECT_EQ(bot.report().upgrades_bought, buy ? std::optional<int>(1) : std::nullopt);
-    EXPECT_EQ(bot.report().text().find("upgrades_bought: 1\n") != std::string::npos, buy);
+// The bot's step between battles, from the level page the results lead back to: the hub, the
+// weapon page, one upgrade, and back to the level page, one tap a frame.
+TEST_F(MenuShop, TheBotsStepBetweenBattlesShopsFromTheLevelPageAndReturnsThere) {
+  open([](ProfileStore& p) { p.set_int("total_coins", 1000); });
+  show_page("Canvas/LevelSelection");
+  AutoplaySettings settings;
+  settings.buy_upgrades = true;
+  Autoplay bot(world(), profile(), settings);
+  std::vector<std::string> pages;
+  bool done = false;
+  for (int i = 0; i < 10 && !done; ++i) {
+    done = shop_between_battles(bot);
+    step();
+    for (const char* page : {kWeapons, "Canvas/MainPage", "Canvas/LevelSelection"})
+      if (shown(page) && (pages.empty() || pages.back() != page)) pages.push_back(page);
   }
+  ASSERT_TRUE(done);
+  EXPECT_EQ(pages,
+            (std::vector<std::string>{"Canvas/MainPage", kWeapons, "Canvas/LevelSelection"}));
+  EXPECT_EQ(coins(), 700);
+  EXPECT_EQ(profile().get_int("weapon_1_stability", -1), 2);
+  EXPECT_EQ(bot.report().upgrades_bought, std::optional<int>(1));
+  EXPECT_NE(bot.report().text().find("upgrades_bought: 1\n"), std::string::npos);
 }
 
 }  // namespace

@@ -97,8 +97,11 @@ expect text Canvas/Progress/Percent "0%"
 frames 298
 expect scene startup
 until scene main_menu timeout 0.1
-expect active Canvas/Coins
-expect text Canvas/Coins "10"
+frames 1
+expect active Canvas/LanguagePage
+tap "Canvas/LanguagePage/Language 1"
+expect active Canvas/MainPage/Coins
+expect text Canvas/MainPage/Coins "10"
 )");
   // Every first-run key with its value.
   const std::pair<const char*, int> ints[] = {
@@ -144,16 +147,18 @@ frames 1
 tap Canvas/Dialog/Yes
 until scene main_menu timeout 10
 frames 1
+tap "Canvas/LanguagePage/Language 1"
 tap Canvas/MainPage/Play
 )");
   ASSERT_TRUE(kept);
   EXPECT_TRUE(only_ad_object());
   ASSERT_NE(main_menu_1::instance.get(), nullptr);
   EXPECT_EQ(main_menu_1::instance->ads_obj.get(), kept.get());
-  EXPECT_EQ(heard->heard, std::vector<std::string>{"ShowBanner 0"});
+  // The language picker's banner of a first start, then the level page's.
+  EXPECT_EQ(heard->heard, (std::vector<std::string>{"ShowBanner 4", "ShowBanner 0"}));
 
   run(R"(
-tap "Canvas/LevelSelection/Level 1"
+tap Canvas/LevelSelection/Campaign
 until scene 1 timeout 10
 frames 2
 tap HUD/StartPanel/Start
@@ -164,8 +169,8 @@ tap HUD/PausePanel/Resume
   EXPECT_EQ(w.find_object_of_type<game_starter>()->ads_obj.get(), kept.get());
   EXPECT_EQ(InGameGUI::instance->ads_obj.get(), kept.get());
   // Level load banner, hidden at the start; the pause banner, hidden on resume.
-  EXPECT_EQ(heard->heard, (std::vector<std::string>{"ShowBanner 0", "ShowBanner 1", "HideBanner",
-                                                    "ShowBanner 2", "HideBanner"}));
+  EXPECT_EQ(heard->heard, (std::vector<std::string>{"ShowBanner 4", "ShowBanner 0", "ShowBanner 1",
+                                                    "HideBanner", "ShowBanner 2", "HideBanner"}));
 
   // A restart of the battle, a reload of the menu and the way back through the start-up
   // scene keep the one ad object and set nothing up again.
@@ -180,8 +185,9 @@ until field HUD/StartPanel/Title text == "READY?" timeout 10
 frames 1
 expect inactive Canvas/Dialog
 until scene main_menu timeout 10
-tap Canvas/Reload
-until field Canvas/Title text == "ZORVEX" timeout 10
+call Canvas/LoadingPanel show
+call Canvas/LoadingPanel start_loading_loaded
+until field Canvas/MainPage/Title text == "ZORVEX" timeout 10
 frames 30
 expect scene main_menu
 ad expect initialized 1
@@ -274,6 +280,7 @@ TEST_F(Startup, TestingModeCoinsInDevelopmentBuilds) {
 TEST_F(Startup, LoadingPanelDotsAndHeldActivation) {
   launch("main_menu");
   run(R"(
+set profile language_selected int 1
 call Canvas/LoadingPanel show
 frames 7
 expect text Canvas/LoadingPanel/Dots ""
@@ -284,15 +291,16 @@ expect text Canvas/LoadingPanel/Dots " .."
 frames 8
 expect text Canvas/LoadingPanel/Dots " ..."
 call Canvas/LoadingPanel hide
-set field Canvas/Title text "before reload"
-tap Canvas/Reload
+set field Canvas/MainPage/Title text "before reload"
+call Canvas/LoadingPanel show
+call Canvas/LoadingPanel start_loading_loaded
 until field Canvas/LoadingPanel/Bar fill_amount == 0.98 timeout 1
 frames 14
 expect field Canvas/LoadingPanel/Bar fill_amount == 0.98
-expect text Canvas/Title "before reload"
+expect text Canvas/MainPage/Title "before reload"
 frames 1
 expect scene main_menu
-expect text Canvas/Title "ZORVEX"
+expect text Canvas/MainPage/Title "ZORVEX"
 expect inactive Canvas/LoadingPanel
 )");
 }
@@ -313,13 +321,15 @@ TEST_F(Startup, StarTotalCountsOnlyDigitsAtPositionsOneToThirty) {
   launch("main_menu");
   profile().set_string("stars_value1", "x12a9");
   profile().set_string("stars_value3", std::string(35, '9'));
+  profile().set_int("language_selected", 1);
   run(R"(
-call Canvas/Stars show
-expect text Canvas/Stars "282"
-set field Canvas/Coins type 7
-call Canvas/Coins show
+frames 1
+call Canvas/MainPage/Stars show
+expect text Canvas/MainPage/Stars "282"
+set field Canvas/MainPage/Coins type 7
+call Canvas/MainPage/Coins show
 expect log "select your type"
-expect text Canvas/Coins "0"
+expect text Canvas/MainPage/Coins "0"
 )");
 }
 
