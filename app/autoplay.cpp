@@ -180,8 +180,9 @@ Autoplay::Autoplay(World& world, ProfileStore& profile, AutoplaySettings setting
       profile_(profile),
       settings_(settings),
       random_(settings.seed ^ 0x5eedb07u),
-      level_(settings.level) {
-  if (settings_.touch) touches_ = std::make_unique<AutoplayTouches>(world_);
+      level_(settings.level),
+      lookups_(world) {
+  if (settings_.touch) touches_ = std::make_unique<AutoplayTouches>(world_, lookups_);
   if (settings_.buy_upgrades) between_battles_ = shop_between_battles;
 }
 
@@ -338,16 +339,21 @@ AutoplayReport Autoplay::report() const {
 bool Autoplay::press_button(std::string_view operation, const std::optional<int>& argument) {
   auto* events = world_.service<UiEvents>();
   if (!events) return false;
-  for (Button* b : world_.find_objects_of_type<Button>()) {
+  // Walked by index: a tap that loads a scene at once makes the list anew.
+  for (size_t i = 0; i < lookups_.buttons().size(); ++i) {
+    Button* b = lookups_.buttons()[i].get();
+    if (!b || b->destroyed() || !b->object().active_in_scene()) continue;
     if (!b->can_press() || !button_has(*b, operation, argument)) continue;
     if (events->tap(b->object()).ok) return true;
   }
   return false;
 }
 
-bool Autoplay::has_button(std::string_view operation) const {
-  for (Button* b : world_.find_objects_of_type<Button>(true))
-    if (button_has(*b, operation, std::nullopt)) return true;
+bool Autoplay::has_button(std::string_view operation) {
+  for (const Ref<Button>& ref : lookups_.buttons())
+    if (const Button* b = ref.get();
+        b && !b->destroyed() && button_has(*b, operation, std::nullopt))
+      return true;
   return false;
 }
 
@@ -378,7 +384,7 @@ void Autoplay::release_controls() {
 }
 
 // The crosshair: where the weapon in hand shoots from and to, else the camera's view.
-bool Autoplay::view(glm::vec3& origin, glm::vec3& direction) const {
+bool Autoplay::view(glm::vec3& origin, glm::vec3& direction) {
   if (FPSPlayer* p = FPSPlayer::instance.get()) {
     if (PlayerWeapons* weapons = p->PlayerWeaponsComponent.get()) {
       if (WeaponBehavior* w = weapons->CurrentWeaponBehaviorComponent.get(); w && w->InHand()) {
@@ -388,7 +394,7 @@ bool Autoplay::view(glm::vec3& origin, glm::vec3& direction) const {
       }
     }
   }
-  Object* cam = world_.find_with_tag("MainCamera");
+  Object* cam = lookups_.main_camera();
   if (!cam) return false;
   origin = cam->transform().position();
   direction = cam->transform().forward();
@@ -407,11 +413,11 @@ bool Autoplay::sees(const glm::vec3& eye, const Enemy& enemy) const {
   return hit && hit->collider && is_part_of(hit->collider->object(), *soldier);
 }
 
-// The living soldiers of the other side, nearest first; visible when a ray from the camera
-// to the chest meets that soldier before anything else.
-std::vector<Autoplay::Enemy> Autoplay::look_for_enemies(const glm::vec3& camera) const {
+// The living soldiers of the other side within sight range, nearest first. One is visible
+// when a ray from the camera to the chest meets that soldier before anything else (sees()).
+std::vector<Autoplay::Enemy> Autoplay::look_for_enemies(const glm::vec3& camera) {
   std::vector<Enemy> out;
-  NPCRegistry* registry = NPCRegistry::scene_registry(world_);
+  NPCRegistry* registry = lookups_.npc_registry();
   if (!registry) return out;
   for (const Ref<AI>& ref : registry->Npcs) {
     AI* ai = ref.get();
@@ -428,7 +434,6 @@ std::vector<Autoplay::Enemy> Autoplay::look_for_enemies(const glm::vec3& camera)
   }
   std::sort(out.begin(), out.end(),
             [](const Enemy& a, const Enemy& b) { return a.distance < b.distance; });
-  for (Enemy& e : out) e.visible = sees(camera, e);
   return out;
 }
 
@@ -658,11 +663,19 @@ void Autoplay::fight() {
   // What the screen shows is what the camera sees, wherever the gun sits; from behind the
   // robot in third person, past what stands between the camera and the robot, as the shots
   // leave level with it.
-  const Object* camera = world_.find_with_tag("MainCamera");
+  const Object* camera = lookups_.main_camera();
   glm::vec3 sight = camera ? camera->transform().position() : eye;
   if (third_person_look())
     sight += forward * std::max(0.f, glm::dot(p->transform().position() - sight, forward));
-  const std::vector<Enemy> enemies = look_for_enemies(sight);
+  std::vector<Enemy> enemies = look_for_enemies(sight);
+  // A sight ray is cast only for the soldiers the choice below comes to, nearest first.
+  auto visible = [&](Enemy& e) {
+    if (!e.looked) {
+      e.visible = sees(sight, e);
+      e.looked = true;
+    }
+    return e.visible;
+  };
   const double now = world_.time().time();
   const bool melee = melee_in_hand();
   const float my_feet = p->transform().position().y;
@@ -673,18 +686,18 @@ void Autoplay::fight() {
     return std::none_of(given_up_.begin(), given_up_.end(),
                         [&](const GivenUp& g) { return g.enemy == e.object && now < g.until; });
   };
-  const Enemy* seen = nullptr;
-  const Enemy* nearest = nullptr;
-  for (const Enemy& e : enemies) {
+  Enemy* seen = nullptr;
+  Enemy* nearest = nullptr;
+  for (Enemy& e : enemies) {
     if (!reachable(e)) continue;
     if (!nearest) nearest = &e;
-    if (e.visible) {
+    if (visible(e)) {
       seen = &e;
       break;
     }
   }
   if (!nearest && !enemies.empty()) nearest = &enemies.front();
-  if (!seen && nearest && nearest->visible) seen = nearest;
+  if (!seen && nearest && visible(*nearest)) seen = nearest;
   const Enemy* target = seen ? seen : nearest;
   const Ref<Object> chosen = target ? target->object : Ref<Object>();
   if (chosen != target_) engaged_since_ = now;
@@ -790,6 +803,9 @@ class AutoplayService : public Service {
   // After every late update: what the bot writes counts for the next frame.
   void late_update(float) override {
     if (on && bot) bot->tick();
+  }
+  void scene_loaded() override {
+    if (bot) bot->forget_lookups();
   }
 };
 

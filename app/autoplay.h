@@ -16,6 +16,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "app/autoplay_lookups.h"
 #include "app/autoplay_touch.h"
 #include "platform/core/random.h"
 #include "platform/core/ref.h"
@@ -91,6 +92,8 @@ class Autoplay {
   std::vector<AutoplayReport> reports() const;
   // Lets go of every control (the bot was switched off or the battle is over).
   void release_controls();
+  // A scene has loaded: what the bot found on the last one is gone.
+  void forget_lookups() { lookups_.forget(); }
 
   // A step the bot takes in the menu before each battle after the first, once a frame until
   // it answers true (for instance shopping through the store's pages); the route to the
@@ -110,6 +113,7 @@ class Autoplay {
     Ref<Object> object;
     glm::vec3 chest{0.f};
     float distance = 0.f;
+    bool looked = false;  // a sight ray was cast
     bool visible = false;
   };
 
@@ -127,15 +131,15 @@ class Autoplay {
   bool press_level_button(int level);
   bool turn_level_page();
 
-  bool has_button(std::string_view operation) const;
+  bool has_button(std::string_view operation);
   void start_battle_like_the_menu();
   void enter_battle();
   void finish();
 
   InputControl* input() const;
   Object* player() const;
-  bool view(glm::vec3& origin, glm::vec3& direction) const;
-  std::vector<Enemy> look_for_enemies(const glm::vec3& camera) const;
+  bool view(glm::vec3& origin, glm::vec3& direction);
+  std::vector<Enemy> look_for_enemies(const glm::vec3& camera);
   bool sees(const glm::vec3& eye, const Enemy& enemy) const;
   void aim_at(AutoplayIntent& in, const glm::vec3& eye, const glm::vec3& forward,
               const glm::vec3& point, float& error_degrees);
@@ -198,6 +202,7 @@ class Autoplay {
   double medic_at_ = -100.0;
   bool fired_last_ = false;
 
+  AutoplayLookups lookups_;
   AutoplayIntent intent_;
   std::unique_ptr<AutoplayTouches> touches_;
   // While the on-screen controls are brought up: the weapon to switch back round to.

@@ -7,6 +7,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "app/autoplay_lookups.h"
 #include "platform/core/object.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
@@ -96,7 +97,7 @@ std::optional<glm::vec2> AutoplayTouches::landing(const Object& control) const {
 }
 
 TouchButton* AutoplayTouches::button_for(std::string_view device) const {
-  for (TouchButton* b : world_.find_objects_of_type<TouchButton>())
+  for (TouchButton* b : lookups_.touch_buttons())
     if (b->active_and_enabled() && b->button == device) return b;
   return nullptr;
 }
@@ -154,7 +155,7 @@ void AutoplayTouches::apply(const AutoplayIntent& intent, float device_look_scal
 // The stick's thumb goes down at its centre and stays, sliding to where the wanted movement
 // reads: a value v lies (dead zone + v of the rest) of the radius out.
 void AutoplayTouches::steer(const AutoplayIntent& intent) {
-  Joystick* stick = world_.find_object_of_type<Joystick>();
+  Joystick* stick = lookups_.joystick();
   const std::optional<glm::vec2> centre =
       stick && stick->active_and_enabled() ? landing(stick->object()) : std::nullopt;
   if (!centre || (stick_.down && frame() - stick_.since > kTakeFrames && !stick->held())) {
@@ -179,7 +180,7 @@ void AutoplayTouches::steer(const AutoplayIntent& intent) {
 // Look travel: the pad feeds pixels / canvas scale x its sensitivity, and the player turns
 // that many units x its look scale.
 void AutoplayTouches::look(const AutoplayIntent& intent, float device_look_scale) {
-  TouchPad* pad = world_.find_object_of_type<TouchPad>();
+  TouchPad* pad = lookups_.touch_pad();
   if (!pad || !pad->active_and_enabled() || pad->sensitivity == 0.f || device_look_scale == 0.f) {
     up(look_, kLookFinger);
     return;

@@ -13,6 +13,7 @@
 
 namespace zx {
 
+class AutoplayLookups;
 class Joystick;
 class Object;
 class TouchButton;
@@ -45,7 +46,9 @@ class AutoplayTouches {
 
   static constexpr size_t kTapButtons = 8;
 
-  explicit AutoplayTouches(World& world) : world_(world) { tapped_at_.fill(-kTapFrames); }
+  AutoplayTouches(World& world, AutoplayLookups& lookups) : world_(world), lookups_(lookups) {
+    tapped_at_.fill(-kTapFrames);
+  }
 
   // Moves the fingers for what the intent asks; `device_look_scale` is the player's degrees
   // per unit of look travel (InputControl::deviceLookScale).
@@ -82,6 +85,7 @@ class AutoplayTouches {
   long long frame() const;
 
   World& world_;
+  AutoplayLookups& lookups_;
   Finger stick_, look_, fire_;
   std::optional<glm::vec2> home_;
   glm::vec2 home_screen_{0.f};

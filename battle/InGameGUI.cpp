@@ -632,6 +632,8 @@ zx::Routine InGameGUI::payout_routine() {
 
   total_coins *= 2;
   if (p) {
+    // The pay-out is committed as one unit, at once.
+    const zx::ProfileStore::Transaction payout(p);
     p->set_int(keys::kTotalCoins, p->get_int(keys::kTotalCoins, 0) + total_coins);
     const int last = last_defined_level();
     if (mode != BattleMode::Survival && level_no >= unlocked && (last == 0 || unlocked < last))
@@ -744,8 +746,10 @@ void InGameGUI::reward_video_add_coins() {
   // Only a won battle has a pay-out to double, and only once.
   if (!is_game_ended || !game_status || coins_doubled) return;
   coins_doubled = true;
-  if (zx::ProfileStore* p = world().profile())
+  if (zx::ProfileStore* p = world().profile()) {
+    const zx::ProfileStore::Transaction payout(p);
     p->set_int(keys::kTotalCoins, p->get_int(keys::kTotalCoins, 0) + total_coins);
+  }
   show(doubled_panel, true);
   total_coins *= 2;
   write(double_coins_text, total_coins);
@@ -770,8 +774,10 @@ void InGameGUI::share_add_coins() {
   // Paid once per battle, and only where the game can really be shared.
   if (share_bonus_paid || world().find_components(kShare).empty()) return;
   share_bonus_paid = true;
-  if (zx::ProfileStore* p = world().profile())
+  if (zx::ProfileStore* p = world().profile()) {
+    const zx::ProfileStore::Transaction payout(p);
     p->set_int(keys::kTotalCoins, p->get_int(keys::kTotalCoins, 0) + kShareBonus);
+  }
   total_coins += kShareBonus;
   show_total_coins();
 }

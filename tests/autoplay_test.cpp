@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "app/autoplay_lookups.h"
 #include "app/driver.h"
 #include "app/engine.h"
 #include "app/registration.h"
@@ -28,6 +29,7 @@
 #include "platform/input/touch_pad.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
+#include "platform/ui/button.h"
 #include "player/FPSPlayer.h"
 #include "player/InputControl.h"
 #include "state/GameManager1.h"
@@ -324,6 +326,37 @@ TEST_F(Autoplaying, TouchBotPlaysOnlyThroughTheScreen) {
       EXPECT_EQ(r.outcome, "won") << printed;
     }
   }
+}
+
+// What the bot keeps between frames: a destroyed button reads empty, a destroyed camera is
+// looked up again, and forgetting (as the bot does on every scene load) finds the new scene's.
+TEST_F(Autoplaying, KeptLookUpsPassOverTheDestroyedAndAreFoundAnewAfterASceneLoad) {
+  launch(AutoplaySettings{});
+  World& world = engine_->world();
+  AutoplayLookups lookups(world);
+  const size_t startup_buttons = lookups.buttons().size();
+  ASSERT_EQ(startup_buttons, world.find_objects_of_type<Button>(true).size());
+  ASSERT_GT(startup_buttons, 0u);
+  Object* camera = lookups.main_camera();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera, world.find_with_tag("MainCamera"));
+
+  Button* first = lookups.buttons().front().get();
+  world.destroy(first->object());
+  world.destroy(*camera);
+  engine_->step();
+  EXPECT_EQ(lookups.buttons().front().get(), nullptr);
+  EXPECT_EQ(lookups.main_camera(), nullptr);
+  Object& other = world.create_object("Other Camera");
+  other.set_tag("MainCamera");
+  EXPECT_EQ(lookups.main_camera(), &other);
+
+  ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
+  lookups.forget();
+  std::vector<Button*> menu_buttons;
+  for (const Ref<Button>& b : lookups.buttons()) menu_buttons.push_back(b.get());
+  EXPECT_EQ(menu_buttons, world.find_objects_of_type<Button>(true));
+  EXPECT_EQ(lookups.main_camera(), world.find_with_tag("MainCamera"));
 }
 
 TEST_F(Autoplaying, TeamDeathmatchEndsByItsRules) {

@@ -1,5 +1,7 @@
 // Campaign and survival battles in scene "1": waves, victory, deaths, replays and respawns.
 
+#include <algorithm>
+
 #include <glm/glm.hpp>
 
 #include "battle_flow_fixture.h"
@@ -60,6 +62,29 @@ TEST_F(BattleFlowCampaign, WavesFollowThePlayerAndTheLastOneEndsInVictoryAfterTh
   step_seconds(0.15f);
   EXPECT_TRUE(hud().is_game_ended);
   EXPECT_TRUE(hud().game_status);
+}
+
+// The profile is written once a frame at most, plus once for a pay-out, which is on disk for
+// any other reader of the file as soon as the frame that paid it has run.
+TEST_F(BattleFlowCampaign, ProfileWritesCommitOnceAFrameAndThePayOutAtOnce) {
+  launch();
+  const int coins = profile().get_int(keys::kTotalCoins);
+  press_start();
+  step(10);
+  kill_all();
+  step();
+  kill_all();
+  long long most = 0;
+  for (int frames = 0; profile().get_int(keys::kTotalCoins) == coins && frames < 600; ++frames) {
+    const long long before = profile().commits();
+    step();
+    most = std::max(most, profile().commits() - before);
+  }
+  ASSERT_GT(profile().get_int(keys::kTotalCoins), coins);
+  EXPECT_LE(most, 2);
+  EXPECT_EQ(profile().pending_writes(), 0u);
+  EXPECT_EQ(zx::ProfileStore(profile().path()).get_int(keys::kTotalCoins),
+            profile().get_int(keys::kTotalCoins));
 }
 
 TEST_F(BattleFlowCampaign, DeathWithALifeLeftPlaysTwentyFramesOfReplayThenRespawnsTwoSecondsLater) {

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/test_components.h"
 
 namespace zx::test {
@@ -60,6 +62,12 @@ class Runner : public Component {
     mark("after");  // runs on to the next wait, then ends
     co_await next_frame();
     mark("never");
+  }
+  // Notes where its frame lives, through the address of one of its locals.
+  Routine placed(std::vector<const void*>& at) {
+    const int here = 0;
+    at.push_back(&here);
+    co_await next_frame();
   }
   Routine start_by_op() {
     mark("op");
@@ -137,6 +145,27 @@ TEST_F(Routines, StoppingOneOrAll) {
   frames(2);
   EXPECT_EQ(runner->log.size(), 8u);
   EXPECT_EQ(world.scheduler().size(), 0u);
+}
+
+// Routines come from a pool: once the first ones have ended, later ones reuse their frames,
+// and the ids of ended and stopped routines never find a routine again.
+TEST_F(Routines, EndedRoutinesFramesAreReused) {
+  std::vector<const void*> first, later;
+  std::vector<RoutineId> ids;
+  for (int i = 0; i < 4; ++i) ids.push_back(runner->start_routine(runner->placed(first)));
+  runner->stop_routine(ids[1]);
+  frames(2);
+  EXPECT_EQ(world.scheduler().size(), 0u);
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 4; ++i) ids.push_back(runner->start_routine(runner->placed(later)));
+    EXPECT_EQ(world.scheduler().size(), 4u);
+    frames(2);
+  }
+  for (const void* at : later) EXPECT_NE(std::find(first.begin(), first.end(), at), first.end());
+  for (RoutineId id : ids) EXPECT_FALSE(world.scheduler().is_running(id));
+  const RoutineId ticking = runner->start_routine(runner->ticker());
+  EXPECT_TRUE(world.scheduler().is_running(ticking));
+  EXPECT_EQ(world.scheduler().count_for(*runner), 1u);
 }
 
 TEST_F(Routines, RoutinesEndWhenTheirObjectIsDeactivatedOrDestroyed) {

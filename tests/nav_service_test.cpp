@@ -274,7 +274,9 @@ TEST_F(NavCache, BadFilesAreRebuiltAndReplaced) {
     nav.set_cache_dir(dir_);
     ASSERT_TRUE(nav.build("yard", moved.vertices, moved.indices));
     EXPECT_EQ(nav.build_count(), 1);
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(
+        nav.cache().file_for(NavMeshCache::key("yard", moved.vertices, moved.indices, {})),
+        std::ios::binary);
     stale.assign(std::istreambuf_iterator<char>(in), {});
   }
   // Data our checks pass that Detour refuses: a valid file around bytes that are no mesh.
@@ -318,10 +320,37 @@ TEST_F(NavCache, BadFilesAreRebuiltAndReplaced) {
     const NavPath loaded = run(0);
     EXPECT_EQ(loaded.corners, reference.corners);
   }
-  // Nothing but the one file per scene is left behind.
+  // Nothing but the one file per layout of the scene is left behind: the first and the moved.
   int files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_)) ++files;
-  EXPECT_EQ(files, 1);
+  EXPECT_EQ(files, 2);
+}
+
+// A scene whose geometry differs from run to run keeps a mesh for each layout, the newest few:
+// going back to an earlier layout loads it instead of building it again.
+TEST_F(NavCache, EachLayoutOfASceneIsKeptUpToALimit) {
+  auto layout = [&](int n) {
+    NavGeometry g = geo_;
+    g.add_box({20.f + 3.f * n, 0.f, 20.f}, {21.f + 3.f * n, 1.f, 21.f});
+    return g;
+  };
+  auto builds = [&](const NavGeometry& g) {
+    World world;
+    NavService& nav = world.add_service<NavService>(world);
+    nav.set_cache_dir(dir_);
+    EXPECT_TRUE(nav.build("yard", g.vertices, g.indices));
+    return nav.build_count();
+  };
+  EXPECT_EQ(builds(layout(0)), 1);
+  EXPECT_EQ(builds(layout(1)), 1);
+  EXPECT_EQ(builds(layout(0)), 0);
+  EXPECT_EQ(builds(layout(1)), 0);
+  const int kept = static_cast<int>(NavMeshCache::kLayoutsPerScene);
+  for (int n = 2; n < kept + 2; ++n) EXPECT_EQ(builds(layout(n)), 1);
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_)) ++files;
+  EXPECT_EQ(files, kept);
+  EXPECT_EQ(builds(layout(kept + 1)), 0);  // among the newest
 }
 
 TEST_F(NavCache, UnwritableFolderStillBuildsAndSaysSoOnce) {

@@ -12,11 +12,15 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <set>
 
 #include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/scene/describe.h"
 
 namespace zx {
 namespace {
@@ -288,16 +292,17 @@ bool read_index(int fd, int& index) {
   return true;
 }
 
-TEST_F(ProfileStoreTest, CompletedWritesSurviveKill9) {
+// Runs `unit` in a child process for unit 0, 1, 2... reporting each one once it has returned,
+// kills the child with SIGKILL after the 50th, and returns the last unit reported.
+int last_unit_before_kill(const std::function<void(int)>& unit) {
   int pipe_fds[2];
-  ASSERT_EQ(pipe(pipe_fds), 0);
+  if (pipe(pipe_fds) != 0) return -1;
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return -1;
   if (child == 0) {
     close(pipe_fds[0]);
-    ProfileStore store(path_);
     for (int i = 0; i < 1'000'000; ++i) {
-      store.set_int("key." + std::to_string(i), i);
+      unit(i);
       if (write(pipe_fds[1], &i, sizeof i) != sizeof i) _exit(1);
     }
     _exit(0);
@@ -310,8 +315,16 @@ TEST_F(ProfileStoreTest, CompletedWritesSurviveKill9) {
   while (read_index(pipe_fds[0], index)) last = index;
   close(pipe_fds[0]);
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  if (waitpid(child, &status, 0) != child || !WIFSIGNALED(status)) return -1;
+  return last;
+}
+
+TEST_F(ProfileStoreTest, CompletedWritesSurviveKill9) {
+  std::unique_ptr<ProfileStore> writer;
+  const int last = last_unit_before_kill([&](int i) {
+    if (!writer) writer = std::make_unique<ProfileStore>(path_);
+    writer->set_int("key." + std::to_string(i), i);
+  });
   ASSERT_GE(last, 50);
 
   ProfileStore store(path_, &log_);
@@ -326,38 +339,180 @@ TEST_F(ProfileStoreTest, CompletedWritesSurviveKill9) {
 }
 
 // A payment and its goods are written together: whenever the writer is killed, the two
-// values still add up.
+// values still add up, and every purchase that returned is kept.
 TEST_F(ProfileStoreTest, IntsWrittenTogetherSurviveKill9Together) {
   constexpr int kTotal = 1'000'000;
-  int pipe_fds[2];
-  ASSERT_EQ(pipe(pipe_fds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipe_fds[0]);
-    ProfileStore store(path_);
-    for (int i = 1; i < kTotal; ++i) {
-      if (!store.set_ints({{"coins", kTotal - i}, {"items", i}})) _exit(1);
-      if (write(pipe_fds[1], &i, sizeof i) != sizeof i) _exit(1);
-    }
-    _exit(0);
-  }
-  close(pipe_fds[1]);
-  int last = -1;
-  int index = 0;
-  while (last < 50 && read_index(pipe_fds[0], index)) last = index;
-  kill(child, SIGKILL);
-  while (read_index(pipe_fds[0], index)) last = index;
-  close(pipe_fds[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  std::unique_ptr<ProfileStore> writer;
+  const int last = last_unit_before_kill([&](int i) {
+    if (!writer) writer = std::make_unique<ProfileStore>(path_);
+    if (!writer->set_ints({{"coins", kTotal - i}, {"items", i}})) _exit(1);
+  });
   ASSERT_GE(last, 50);
-
   ProfileStore store(path_, &log_);
   const int items = store.get_int("items", -1);
   EXPECT_GE(items, last);
   EXPECT_EQ(store.get_int("coins", -1) + items, kTotal);
+}
+
+// A batch is all or nothing: every batch that closed before the kill is there whole, and the
+// one in flight is there whole or not at all.
+TEST_F(ProfileStoreTest, CommittedBatchesSurviveKill9Whole) {
+  std::unique_ptr<ProfileStore> writer;
+  const int last = last_unit_before_kill([&](int i) {
+    if (!writer) writer = std::make_unique<ProfileStore>(path_);
+    const ProfileStore::Batch frame(writer.get());
+    for (const char* part : {"a.", "b.", "c."}) writer->set_int(part + std::to_string(i), i);
+  });
+  ASSERT_GE(last, 50);
+
+  ProfileStore store(path_, &log_);
+  EXPECT_TRUE(log_.lines().empty());
+  for (int i = 0; i <= last + 1; ++i) {
+    int found = 0;
+    for (const char* part : {"a.", "b.", "c."})
+      found += store.get_int(part + std::to_string(i), -1) == i ? 1 : 0;
+    if (i <= last) {
+      ASSERT_EQ(found, 3) << "committed batch " << i << " lost";
+    } else {
+      EXPECT_TRUE(found == 0 || found == 3) << "batch in flight landed in part: " << found;
+    }
+  }
+  EXPECT_LE(store.entries().size(), (static_cast<size_t>(last) + 2) * 3);
+}
+
+// Writes a few keys every frame, as a battle's components do.
+class FrameWriter : public Component {
+  ZX_COMPONENT(FrameWriter)
+ public:
+  void update() override {
+    ProfileStore* p = world().profile();
+    const long long frame = world().time().frame_count();
+    p->set_int("frame", static_cast<int>(frame));
+    p->set_int("seen.frame", p->get_int("frame"));  // reads back the frame's own write
+    p->set_string("name", "frame " + std::to_string(frame));
+  }
+};
+void FrameWriter::describe(Describe<FrameWriter>&) {}
+
+TEST_F(ProfileStoreTest, AFrameCommitsItsWritesOnceWhenItEnds) {
+  registry().add<FrameWriter>();
+  ProfileStore store(path_, &log_);
+  World world;
+  world.set_profile(&store);
+  world.create_object("Writer").add_component<FrameWriter>();
+  for (int frame = 1; frame <= 3; ++frame) {
+    const long long before = store.commits();
+    world.step(1.f / 60.f);
+    EXPECT_EQ(store.commits(), before + 1);
+    EXPECT_EQ(store.pending_writes(), 0u);
+    ProfileStore other(path_);
+    EXPECT_EQ(other.get_int("frame", -1), frame);
+    EXPECT_EQ(other.get_int("seen.frame", -1), frame);
+    EXPECT_EQ(other.get_string("name"), "frame " + std::to_string(frame));
+  }
+  store.set_int("outside", 1);  // between frames a write commits on its own, as before
+  EXPECT_EQ(ProfileStore(path_).get_int("outside"), 1);
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+// Reads inside a batch see its writes; nothing reaches the file, for another connection,
+// before the last scope closes, and then in one commit. A transaction commits at its own close.
+TEST_F(ProfileStoreTest, BatchedWritesAreReadBackAndCommittedTogether) {
+  ProfileStore store(path_, &log_);
+  store.set_int("coins", 10);
+  store.set_string("name", "Zed");
+  const long long before = store.commits();
+  {
+    const ProfileStore::Batch frame(&store);
+    store.set_int("coins", 25);
+    store.set_float("armour", 1.5f);
+    store.set_string("name", "");  // an empty text is a value, not an absence
+    EXPECT_EQ(store.get_int("coins"), 25);
+    EXPECT_EQ(store.type_of("armour"), Type::Float);
+    EXPECT_TRUE(store.has_key("name"));
+    EXPECT_EQ(store.get_string("name", "fallback"), "");
+    EXPECT_EQ(store.get_float("coins", -1.f), -1.f);  // a waiting write keeps its type too
+    const auto all = store.entries();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].key, "armour");
+    EXPECT_EQ(all[0].float_value, 1.5);
+    EXPECT_EQ(all[1].key, "coins");
+    EXPECT_EQ(all[1].int_value, 25);
+    EXPECT_EQ(all[2].key, "name");
+    EXPECT_EQ(all[2].text_value, "");
+    {
+      const ProfileStore::Batch nested(&store);
+      store.set_int("lives", 3);
+    }
+    EXPECT_EQ(store.commits(), before);
+    ProfileStore other(path_);
+    EXPECT_EQ(other.get_int("coins"), 10);
+    EXPECT_FALSE(other.has_key("armour"));
+    EXPECT_EQ(other.get_string("name"), "Zed");
+  }
+  EXPECT_EQ(store.commits(), before + 1);
+  EXPECT_EQ(store.pending_writes(), 0u);
+  ProfileStore other(path_);
+  EXPECT_EQ(other.get_int("coins"), 25);
+  EXPECT_EQ(other.get_float("armour"), 1.5f);
+  EXPECT_EQ(other.get_string("name", "fallback"), "");
+  EXPECT_EQ(other.get_int("lives"), 3);
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(ProfileStoreTest, TransactionCommitsAtItsCloseInsideABatch) {
+  ProfileStore store(path_, &log_);
+  const long long before = store.commits();
+  const ProfileStore::Batch frame(&store);
+  store.set_int("seen", 1);
+  {
+    const ProfileStore::Transaction payout(&store);
+    store.set_int("coins", 100);
+    {
+      const ProfileStore::Transaction inner(&store);  // part of the outer one
+      store.set_int("unlocked", 2);
+    }
+    EXPECT_EQ(store.commits(), before);
+    EXPECT_FALSE(ProfileStore(path_).has_key("coins"));
+  }
+  EXPECT_EQ(store.commits(), before + 1);
+  ProfileStore other(path_);
+  EXPECT_EQ(other.get_int("seen"), 1);  // written before it in the frame: committed with it
+  EXPECT_EQ(other.get_int("coins"), 100);
+  EXPECT_EQ(other.get_int("unlocked"), 2);
+  store.set_int("after", 1);
+  EXPECT_FALSE(ProfileStore(path_).has_key("after"));  // waits for the frame's end again
+  EXPECT_EQ(store.pending_writes(), 1u);
+}
+
+// A commit that cannot be made is reported for each write it held, as a lone write's failure
+// is, and the reads go back to what the file holds.
+TEST_F(ProfileStoreTest, FailedCommitIsReportedForEveryWrite) {
+  ProfileStore store(path_, &log_);
+  store.set_int("coins", 10);
+  sqlite3* locker = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &locker), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store.set_int("lone", 1);
+  {
+    const ProfileStore::Batch frame(&store);
+    store.set_int("coins", 20);
+    store.set_string("name", "Zed");
+  }
+  sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(locker);
+  std::vector<std::string> errors;
+  for (const auto& line : log_.lines())
+    if (line.level == LogLevel::Error) errors.push_back(line.text);
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{"profile write of 'lone' failed: database is locked",
+                                      "profile write of 'coins' failed: database is locked",
+                                      "profile write of 'name' failed: database is locked"}));
+  EXPECT_EQ(store.get_int("coins"), 10);
+  EXPECT_FALSE(store.has_key("name"));
+  EXPECT_EQ(store.pending_writes(), 0u);
+  store.set_int("coins", 30);
+  EXPECT_EQ(ProfileStore(path_).get_int("coins"), 30);
 }
 
 }  // namespace

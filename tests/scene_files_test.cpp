@@ -112,6 +112,28 @@ TEST_F(SceneFiles, TemplatesNestAndResolvePathsFromTheirRoot) {
   EXPECT_TRUE(world.log().contains("scenes/s.json: missing template 'nothing'"));
 }
 
+// A template file is read once per run: later instances, in this scene or the next, are built
+// from what was read then, while the content check reads the files as they are now.
+TEST_F(SceneFiles, ATemplateFileIsReadOncePerRun) {
+  content.write("templates/unit.json",
+                R"({"name": "Unit", "components": [{"type": "Recorder", "label": "first"}]})");
+  content.write("scenes/s.json", R"({"objects": [{"template": "unit"}]})");
+  ASSERT_TRUE(world.scenes().load_now("s"));
+  content.write("templates/unit.json",
+                R"({"name": "Unit", "components": [{"type": "Recorder", "buddy": "Gone"}]})");
+  Object* copy = world.scenes().instantiate(TemplateRef{"unit"});
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->get_component<Recorder>()->label, "first");
+  ASSERT_TRUE(world.scenes().load_now("s"));
+  world.step(kDt);
+  ASSERT_NE(world.find("Unit"), nullptr);
+  EXPECT_EQ(world.find("Unit")->get_component<Recorder>()->label, "first");
+  EXPECT_THAT(world.log().lines(), IsEmpty());
+  EXPECT_THAT(problems(),
+              ::testing::Contains(
+                  "templates/unit.json: components/Recorder/buddy: dangling reference 'Gone'"));
+}
+
 TEST_F(SceneFiles, AnInstanceSetsFieldsOfItsTemplateWithPathsOfThePlacingScene) {
   content.write("templates/unit.json", R"({"name": "Unit", "components": [
       {"type": "Recorder", "label": "u", "value": 1}],

@@ -1,7 +1,12 @@
 #include "platform/core/routine.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <exception>
+#include <mutex>
+#include <new>
+#include <utility>
 
 #include "platform/core/component.h"
 #include "platform/core/time.h"
@@ -10,9 +15,68 @@ namespace zx {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
+
+// Recycles coroutine frames by size class. Each block starts with a header that names its
+// class, so a frame goes back to the list it came from whatever size it is given back with.
+// Never destroyed: a routine may end after static destructors have run.
+class FramePool {
+ public:
+  void* take(std::size_t size) {
+    const std::size_t c = size_class(size);
+    Header* h = nullptr;
+    if (c < kClasses) {
+      const std::lock_guard lock(mutex_);
+      if (free_[c]) {
+        h = free_[c];
+        free_[c] = h->next;
+      }
+    }
+    if (!h) h = static_cast<Header*>(::operator new(kHeader + (c < kClasses ? c * kGrain : size)));
+    h->size_class = c;
+    return reinterpret_cast<std::byte*>(h) + kHeader;
+  }
+  void give(void* frame) noexcept {
+    auto* h = reinterpret_cast<Header*>(static_cast<std::byte*>(frame) - kHeader);
+    if (h->size_class >= kClasses) {
+      ::operator delete(h);
+      return;
+    }
+    const std::lock_guard lock(mutex_);
+    h->next = free_[h->size_class];
+    free_[h->size_class] = h;
+  }
+
+ private:
+  struct Header {
+    std::size_t size_class;
+    Header* next;  // while free
+  };
+  static constexpr std::size_t kHeader = 16;  // keeps the frame at the default alignment
+  static_assert(sizeof(Header) <= kHeader);
+  static constexpr std::size_t kGrain = 64;
+  static constexpr std::size_t kClasses = 64;  // frames up to 4 KiB are pooled
+  static std::size_t size_class(std::size_t size) { return (size + kGrain - 1) / kGrain; }
+
+  std::mutex mutex_;  // worlds on other threads (tools, tests) share it
+  std::array<Header*, kClasses> free_{};
+};
+
+FramePool& frame_pool() {
+  static FramePool* pool = new FramePool;
+  return *pool;
 }
 
+}  // namespace
+
 void Routine::promise_type::unhandled_exception() { std::terminate(); }
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  return frame_pool().take(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t) noexcept {
+  frame_pool().give(frame);
+}
 
 Routine& Routine::operator=(Routine&& o) noexcept {
   if (this != &o) {
@@ -64,24 +128,27 @@ void Scheduler::clear() {
   for (auto& t : tasks_)
     if (t->handle) t->handle.destroy();
   tasks_.clear();
-  index_.clear();
 }
 
 Scheduler::Task* Scheduler::find(uint64_t id) {
-  auto it = index_.find(id);
-  return it == index_.end() ? nullptr : it->second;
+  return const_cast<Task*>(std::as_const(*this).find(id));
 }
 
 const Scheduler::Task* Scheduler::find(uint64_t id) const {
-  auto it = index_.find(id);
-  return it == index_.end() ? nullptr : it->second;
+  auto it = std::lower_bound(tasks_.begin(), tasks_.end(), id,
+                             [](const auto& t, uint64_t wanted) { return t->id < wanted; });
+  return it != tasks_.end() && (*it)->id == id ? it->get() : nullptr;
 }
 
 Scheduler::Task& Scheduler::add(Task task) {
-  tasks_.push_back(std::make_unique<Task>(std::move(task)));
-  Task* t = tasks_.back().get();
-  index_[t->id] = t;
-  return *t;
+  if (spare_.empty()) {
+    tasks_.push_back(std::make_unique<Task>(std::move(task)));
+  } else {
+    *spare_.back() = std::move(task);
+    tasks_.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+  }
+  return *tasks_.back();
 }
 
 RoutineId Scheduler::start(Component& owner, Routine routine) {
@@ -204,10 +271,10 @@ bool Scheduler::ready(const Task& t) const {
 }
 
 void Scheduler::run_frame() {
-  std::vector<uint64_t> ids;
-  ids.reserve(tasks_.size());
-  for (auto& t : tasks_) ids.push_back(t->id);
-  for (uint64_t id : ids) {
+  // Routines started while this frame's run on wait for the next.
+  frame_ids_.clear();
+  for (auto& t : tasks_) frame_ids_.push_back(t->id);
+  for (uint64_t id : frame_ids_) {
     Task* t = find(id);
     if (!t) continue;
     if (t->handle && !t->owner_anchor->alive) cancel(*t);
@@ -218,11 +285,17 @@ void Scheduler::run_frame() {
 
 void Scheduler::collect() {
   if (depth_ > 0) return;
-  std::erase_if(tasks_, [this](const auto& t) {
-    if (t->handle) return false;
-    index_.erase(t->id);
-    return true;
-  });
+  size_t kept = 0;
+  for (size_t i = 0; i < tasks_.size(); ++i) {
+    if (tasks_[i]->handle) {
+      if (kept != i) tasks_[kept] = std::move(tasks_[i]);
+      ++kept;
+    } else {
+      tasks_[i]->owner_anchor.reset();
+      spare_.push_back(std::move(tasks_[i]));
+    }
+  }
+  tasks_.resize(kept);
 }
 
 }  // namespace zx

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/ref.h"
@@ -39,6 +39,9 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Frames come from a pool of recycled blocks: a battle starts dozens of routines a frame.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -138,8 +141,9 @@ class Scheduler {
   void collect();
 
   const Time& time_;
-  std::vector<std::unique_ptr<Task>> tasks_;
-  std::unordered_map<uint64_t, Task*> index_;
+  std::vector<std::unique_ptr<Task>> tasks_;  // by rising id: ids are handed out in order
+  std::vector<std::unique_ptr<Task>> spare_;  // ended tasks, reused by the next ones
+  std::vector<uint64_t> frame_ids_;
   uint64_t next_id_ = 1;
   int depth_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/scene/describe.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/storage/profile_store.h"
 
 namespace zx {
 
@@ -76,6 +77,7 @@ void World::activate_loaded(const std::vector<Object*>& objects) {
 
 void World::component_added(Component& c) {
   components_.push_back(&c);
+  ++components_added_;
   const unsigned hooks = c.frame_hooks();
   for (FrameHook h : {kHookUpdate, kHookLateUpdate, kHookFixedUpdate})
     if (hooks & h) hooked(h).push_back(&c);
@@ -421,6 +423,8 @@ void World::free_dead() {
 }
 
 void World::step(float unscaled_dt) {
+  // The frame's profile writes are committed together when it ends.
+  const ProfileStore::Batch profile_writes(profile_);
   const double realtime = clock_ ? clock_() : time_.realtime_since_startup() + unscaled_dt;
   time_.begin_frame(unscaled_dt, realtime);
   run_starts();

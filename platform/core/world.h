@@ -144,6 +144,8 @@ class World {
                       int limit = std::numeric_limits<int>::max());
   const std::vector<Object*>& roots() const { return roots_; }
   size_t object_count() const { return objects_.size(); }
+  // Components ever added: a look-up kept by a caller is stale once this moves.
+  uint64_t components_added() const { return components_added_; }
   // How many components the world calls for one per-frame hook (those whose class overrides it).
   size_t frame_hook_count(FrameHook hook) const { return hooked(hook).size(); }
 
@@ -213,6 +215,7 @@ class World {
   std::vector<std::unique_ptr<Object>> objects_;  // creation order
   std::vector<Object*> roots_;
   std::vector<Component*> components_;  // creation order; nulls are compacted at frame end
+  uint64_t components_added_ = 0;
   // Per hook, in creation order, the components whose class overrides it.
   std::vector<Component*> update_hooked_, late_update_hooked_, fixed_update_hooked_;
   std::vector<Component*> pending_start_;

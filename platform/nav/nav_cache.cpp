@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace zx {
 
@@ -70,7 +72,30 @@ std::filesystem::path NavMeshCache::file_for(const Key& key) const {
   for (char c : key.scene)
     name += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
   if (name.empty()) name = "_";
-  return dir_ / (name + ".navmesh");
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(key.hash));
+  return dir_ / (name + "-" + hash + ".navmesh");
+}
+
+// A scene whose walkable geometry depends on the run (a level's random layout) has a mesh for
+// each layout; the oldest beyond the newest few are dropped.
+void NavMeshCache::prune(const Key& key) const {
+  const std::string file = file_for(key).filename().string();
+  const std::string prefix = file.substr(0, file.size() - std::strlen("0123456789abcdef.navmesh"));
+  std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> layouts;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != file.size() || !name.starts_with(prefix) || !name.ends_with(".navmesh"))
+      continue;
+    std::error_code time_ec;
+    const auto written = it->last_write_time(time_ec);
+    if (!time_ec) layouts.emplace_back(written, it->path());
+  }
+  if (layouts.size() <= kLayoutsPerScene) return;
+  std::sort(layouts.begin(), layouts.end(), [](const auto& a, const auto& b) { return a > b; });
+  for (size_t i = kLayoutsPerScene; i < layouts.size(); ++i)
+    std::filesystem::remove(layouts[i].second, ec);
 }
 
 std::shared_ptr<const NavMeshData> NavMeshCache::find(const Key& key) {
@@ -141,6 +166,7 @@ std::string NavMeshCache::write_file(const Key& key, const NavMeshData& data) co
     std::filesystem::remove(tmp, ec);
     return error;
   }
+  prune(key);
   return {};
 }
 

@@ -18,13 +18,15 @@ namespace zx {
 using NavMeshData = std::vector<std::uint8_t>;
 
 // Built meshes by scene and input, so a scene loaded again skips the build. Kept in memory
-// and, when given a folder, on disk across runs: one file per scene, replaced whenever the
-// scene's geometry or the build settings change.
+// and, when given a folder, on disk across runs: one file per scene and input (its key's hash
+// in the name), the newest kLayoutsPerScene of a scene kept.
 class NavMeshCache {
  public:
   // Bumped whenever the file layout or the way meshes are built changes, so files written
   // by an older build are rebuilt rather than trusted.
   static constexpr std::uint32_t kFormatVersion = 2;
+  // Layouts of one scene's walkable geometry kept on disk.
+  static constexpr size_t kLayoutsPerScene = 8;
 
   // Identifies one build: the same scene, triangles and settings give the same key.
   struct Key {
@@ -57,6 +59,7 @@ class NavMeshCache {
  private:
   std::shared_ptr<const NavMeshData> read_file(const Key& key) const;
   std::string write_file(const Key& key, const NavMeshData& data) const;
+  void prune(const Key& key) const;
 
   std::filesystem::path dir_;
   std::map<Key, std::shared_ptr<const NavMeshData>> memory_;

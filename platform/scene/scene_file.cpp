@@ -56,10 +56,10 @@ const Json* TemplateSource::find(const std::string& name, std::string* file_labe
   if (!is_safe_content_name(name)) return nullptr;
   const std::string label = "templates/" + name + ".json";
   if (file_label) *file_label = label;
-  auto it = cache_.find(name);
-  if (it == cache_.end()) {
+  auto it = files_->find(name);
+  if (it == files_->end()) {
     auto parsed = read_json_file(content_dir_ / label, label, nullptr);
-    it = cache_.emplace(name, parsed ? std::make_unique<Json>(std::move(*parsed)) : nullptr).first;
+    it = files_->emplace(name, parsed ? std::make_unique<Json>(std::move(*parsed)) : nullptr).first;
   }
   return it->second.get();
 }

@@ -22,14 +22,22 @@ struct ContentProblem {
   std::string text() const;
 };
 
-// Where templates come from while building: the scene's own, then content/templates/.
+// Template files parsed so far, by name; null for one that is missing or does not parse.
+using TemplateFiles = std::map<std::string, std::unique_ptr<Json>, std::less<>>;
+
+// Where templates come from while building: the scene's own, then content/templates/. Each
+// file is read and parsed once, into `files` when given (kept for the whole run, so that
+// instances of a template never read its file again), else into a set of its own.
 class TemplateSource {
  public:
   TemplateSource(std::filesystem::path content_dir, const Json* scene_templates = nullptr,
-                 std::string scene_label = {})
+                 std::string scene_label = {}, TemplateFiles* files = nullptr)
       : content_dir_(std::move(content_dir)),
         scene_templates_(scene_templates),
-        scene_label_(std::move(scene_label)) {}
+        scene_label_(std::move(scene_label)),
+        files_(files ? files : &own_files_) {}
+  TemplateSource(const TemplateSource&) = delete;
+  TemplateSource& operator=(const TemplateSource&) = delete;
   // The template's object description, or nullptr when there is none of that name.
   // `nested` tells whether it is one of the scene's own.
   const Json* find(const std::string& name, std::string* file_label, bool* nested = nullptr) const;
@@ -39,7 +47,8 @@ class TemplateSource {
   std::filesystem::path content_dir_;
   const Json* scene_templates_;
   std::string scene_label_;
-  mutable std::map<std::string, std::unique_ptr<Json>, std::less<>> cache_;
+  mutable TemplateFiles own_files_;
+  TemplateFiles* files_;
 };
 
 // Builds objects from their JSON descriptions, as loading objects of a world. Object

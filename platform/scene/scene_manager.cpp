@@ -10,7 +10,8 @@ namespace zx {
 SceneManager::SceneManager(World& world, std::filesystem::path content_dir)
     : world_(world),
       content_dir_(std::move(content_dir)),
-      templates_(std::make_unique<TemplateSource>(content_dir_)) {}
+      templates_(std::make_unique<TemplateSource>(content_dir_, nullptr, std::string(),
+                                                  &template_files_)) {}
 
 std::filesystem::path SceneManager::scene_file(std::string_view name) const {
   return content_dir_ / "scenes" / (std::string(name) + ".json");
@@ -70,7 +71,8 @@ bool SceneManager::activate(const std::string& name, Json scene) {
   active_ = name;
   active_templates_ = scene.contains("templates") ? scene["templates"] : Json::object();
   const std::string label = "scenes/" + name + ".json";
-  templates_ = std::make_unique<TemplateSource>(content_dir_, &active_templates_, label);
+  templates_ =
+      std::make_unique<TemplateSource>(content_dir_, &active_templates_, label, &template_files_);
   SceneBuilder builder(world_, *templates_, label);
   builder.push("objects");
   builder.build_all(scene["objects"], nullptr);

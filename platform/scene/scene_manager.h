@@ -81,6 +81,7 @@ class SceneManager {
   std::filesystem::path content_dir_;
   std::string active_;
   Json active_templates_ = Json::object();
+  TemplateFiles template_files_;  // parsed once per run
   std::unique_ptr<TemplateSource> templates_;
   std::optional<std::string> pending_;
   std::vector<std::shared_ptr<LoadOperation>> loads_;

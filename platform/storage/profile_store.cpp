@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <system_error>
 
 #include "platform/core/log.h"
@@ -225,6 +226,7 @@ ProfileStore::ProfileStore(fs::path path, Log* log) : path_(std::move(path)), lo
 }
 
 ProfileStore::~ProfileStore() {
+  commit();
   close();
 }
 
@@ -292,19 +294,14 @@ void ProfileStore::set_string(std::string_view key, std::string_view value) {
 }
 
 bool ProfileStore::set_ints(std::initializer_list<std::pair<std::string_view, int>> values) {
-  if (!upsert_) return false;
-  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    report_once(std::string("profile transaction failed: ") + sqlite3_errmsg(db_));
-    return false;
+  {
+    Transaction together(this);
+    for (const auto& [key, value] : values) set_int(key, value);
   }
-  bool ok = true;
-  for (const auto& [key, value] : values) ok = ok && write(key, Type::Int, value, {});
-  if (ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    report_once(std::string("profile commit failed: ") + sqlite3_errmsg(db_));
-    ok = false;
-  }
-  if (!ok) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  return ok;
+  // A failed commit drops its writes, and the store reads as it did before.
+  for (const auto& [key, value] : values)
+    if (type_of(key) != Type::Int || get_int(key) != value) return false;
+  return true;
 }
 
 std::vector<ProfileStore::Entry> ProfileStore::entries() const {
@@ -320,10 +317,23 @@ std::vector<ProfileStore::Entry> ProfileStore::entries() const {
                    type == Type::Float ? float_of(stored->number) : 0.0, std::move(stored->text)});
   }
   if (rc != SQLITE_DONE) report_once(std::string("profile read failed: ") + sqlite3_errmsg(db_));
-  return all;
+  if (pending_.empty()) return all;
+  // Both lists are sorted by key: merge the waiting writes in, replacing what they overwrite.
+  std::vector<Entry> merged;
+  merged.reserve(all.size() + pending_.size());
+  auto stored = all.begin();
+  for (const auto& [key, value] : pending_) {
+    while (stored != all.end() && stored->key < key) merged.push_back(std::move(*stored++));
+    if (stored != all.end() && stored->key == key) ++stored;
+    merged.push_back({key, value.type, value.type == Type::Int ? value.number : 0,
+                      value.type == Type::Float ? float_of(value.number) : 0.0, value.text});
+  }
+  std::move(stored, all.end(), std::back_inserter(merged));
+  return merged;
 }
 
 std::optional<ProfileStore::Stored> ProfileStore::find(std::string_view key) const {
+  if (auto waiting = pending_.find(key); waiting != pending_.end()) return waiting->second;
   if (!select_one_) return std::nullopt;
   StatementUse use(select_one_);
   int rc = bind_text(select_one_, 1, key);
@@ -356,21 +366,75 @@ std::optional<ProfileStore::Stored> ProfileStore::read_row(sqlite3_stmt* stmt) c
   return std::nullopt;
 }
 
-// Outside a transaction each statement commits on its own, so a write is synced when it returns.
-bool ProfileStore::write(std::string_view key, Type type, long long number, std::string_view text) {
-  if (!upsert_) return false;
+// Outside a scope the statement commits on its own, so the write is synced when it returns.
+void ProfileStore::write(std::string_view key, Type type, long long number, std::string_view text) {
+  Stored value{type, number, std::string(text)};
+  if (batch_depth_ > 0 || transaction_depth_ > 0) {
+    pending_.insert_or_assign(std::string(key), std::move(value));
+    return;
+  }
+  if (!upsert_) return;
+  if (upsert(std::string(key), value) == SQLITE_DONE) {
+    ++commits_;
+  } else {
+    report_once("profile write of '" + std::string(key) + "' failed: " + sqlite3_errmsg(db_));
+  }
+}
+
+int ProfileStore::upsert(const std::string& key, const Stored& value) {
   StatementUse use(upsert_);
   int rc = bind_text(upsert_, 1, key);
-  if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert_, 2, static_cast<int>(type));
+  if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert_, 2, static_cast<int>(value.type));
   if (rc == SQLITE_OK) {
-    rc = type == Type::Text ? bind_text(upsert_, 3, text) : sqlite3_bind_int64(upsert_, 3, number);
+    rc = value.type == Type::Text ? bind_text(upsert_, 3, value.text)
+                                  : sqlite3_bind_int64(upsert_, 3, value.number);
   }
   if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
-  if (rc != SQLITE_DONE) {
-    report_once("profile write of '" + std::string(key) + "' failed: " + sqlite3_errmsg(db_));
-    return false;
+  return rc;
+}
+
+bool ProfileStore::commit() {
+  if (pending_.empty()) return true;
+  const auto writes = std::move(pending_);
+  pending_.clear();
+  if (!upsert_) return false;
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  for (auto it = writes.begin(); rc == SQLITE_OK && it != writes.end(); ++it) {
+    rc = upsert(it->first, it->second);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
   }
-  return true;
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    ++commits_;
+    return true;
+  }
+  const std::string why = sqlite3_errmsg(db_);
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  for (const auto& [key, value] : writes)
+    report_once("profile write of '" + key + "' failed: " + why);
+  return false;
+}
+
+void ProfileStore::close_scope(int& depth) {
+  --depth;
+  // A frame that ends inside an operation leaves its writes to the operation's commit.
+  if (depth == 0 && transaction_depth_ == 0) commit();
+}
+
+ProfileStore::Batch::Batch(ProfileStore* store) : store_(store) {
+  if (store_) ++store_->batch_depth_;
+}
+
+ProfileStore::Batch::~Batch() {
+  if (store_) store_->close_scope(store_->batch_depth_);
+}
+
+ProfileStore::Transaction::Transaction(ProfileStore* store) : store_(store) {
+  if (store_) ++store_->transaction_depth_;
+}
+
+ProfileStore::Transaction::~Transaction() {
+  if (store_) store_->close_scope(store_->transaction_depth_);
 }
 
 void ProfileStore::report_once(const std::string& text) const {

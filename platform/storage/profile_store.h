@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,11 +16,41 @@ namespace zx {
 
 class Log;
 
-// The persistent key/value store of the player's profile: one SQLite file, typed values, every
-// write committed and synced before the call returns. Runs on the main thread only.
+// The persistent key/value store of the player's profile: one SQLite file, typed values. A
+// write outside any Batch or Transaction is committed and synced before the call returns;
+// inside one it waits in memory, where reads see it, until the scope commits. Every commit is
+// one synced transaction. Runs on the main thread only.
 class ProfileStore {
  public:
   enum class Type { Int, Float, Text };
+
+  // Holds the writes made while it is open and commits them together when the last open
+  // Batch or Transaction closes. The world keeps one open over each frame, so a frame pays for
+  // one synced commit however many keys it writes.
+  class Batch {
+   public:
+    explicit Batch(ProfileStore* store);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    ProfileStore* store_;
+  };
+
+  // One logical operation (a purchase, a pay-out): when the outermost open Transaction closes,
+  // its writes, with any made before them in the frame, are committed as one unit, without
+  // waiting for the frame's end.
+  class Transaction {
+   public:
+    explicit Transaction(ProfileStore* store);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+   private:
+    ProfileStore* store_;
+  };
   struct Entry {
     std::string key;
     Type type;
@@ -53,12 +84,19 @@ class ProfileStore {
   void set_float(std::string_view key, float value);
   void set_string(std::string_view key, std::string_view value);
 
-  // Writes all of these integers or none: one transaction, synced when the call returns, so a
-  // purchase never keeps the payment without the goods. False when nothing was written.
+  // Writes all of these integers or none, as one Transaction: a purchase never keeps the
+  // payment without the goods. False when the commit failed and nothing was written.
   bool set_ints(std::initializer_list<std::pair<std::string_view, int>> values);
 
   // Every entry, sorted by key.
   std::vector<Entry> entries() const;
+
+  // Commits the waiting writes now. A commit that fails reports every write it held, as a
+  // failed write, and they are dropped: reads see the stored values again. False then.
+  bool commit();
+  size_t pending_writes() const { return pending_.size(); }
+  // Synced commits made so far by this store.
+  long long commits() const { return commits_; }
 
   const std::filesystem::path& path() const { return path_; }
 
@@ -74,8 +112,10 @@ class ProfileStore {
   void close();
   std::optional<Stored> find(std::string_view key) const;
   std::optional<Stored> read_row(sqlite3_stmt* stmt) const;
-  bool write(std::string_view key, Type type, long long number, std::string_view text);
+  void write(std::string_view key, Type type, long long number, std::string_view text);
+  int upsert(const std::string& key, const Stored& value);
   void report_once(const std::string& text) const;
+  void close_scope(int& depth);
 
   std::filesystem::path path_;
   Log* log_;
@@ -83,6 +123,10 @@ class ProfileStore {
   sqlite3_stmt* select_one_ = nullptr;
   sqlite3_stmt* select_all_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
+  std::map<std::string, Stored, std::less<>> pending_;
+  int batch_depth_ = 0;
+  int transaction_depth_ = 0;
+  long long commits_ = 0;
 };
 
 }  // namespace zx
