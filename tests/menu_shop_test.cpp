@@ -15,7 +15,9 @@
 #include "app/engine.h"
 #include "app/registration.h"
 #include "battle/GameManager.h"
+#include "menus/GiftPanelController.h"
 #include "menus/weapon_selection.h"
+#include "platform/anim/animator.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene_manager.h"
@@ -522,6 +524,35 @@ TEST_F(MenuShop, TheBotsStepBetweenBattlesShopsFromTheLevelPageAndReturnsThere) 
   EXPECT_EQ(profile().get_int("weapon_1_stability", -1), 2);
   EXPECT_EQ(bot.report().upgrades_bought, std::optional<int>(1));
   EXPECT_NE(bot.report().text().find("upgrades_bought: 1\n"), std::string::npos);
+}
+
+// The reward panel covers the page that shows and brings it back; the gift crate shows and
+// opens after its time.
+TEST_F(MenuShop, TheRewardPanelReturnsToThePageItCoveredAndTheGiftCrateOpens) {
+  open([](ProfileStore& p) { p.set_int("total_coins", 40); });
+  show_page("Canvas/LevelSelection");
+  world().find("Canvas/reward_panel", true)->set_active(true);  // a rewarded video's doing
+  step();
+  EXPECT_FALSE(shown("Canvas/LevelSelection"));
+  EXPECT_EQ(text("Canvas/reward_panel/Coins/Value"), "40");
+  tap("Canvas/reward_panel/Ok");
+  EXPECT_FALSE(shown("Canvas/reward_panel"));
+  EXPECT_TRUE(shown("Canvas/LevelSelection"));
+
+  Object& gift = *world().find("Canvas/GiftPanel", true);
+  auto* own = gift.add_component<Animator>();
+  auto* crate = world().find("Canvas/GiftPanel/Crate", true)->add_component<Animator>();
+  crate->set_enabled(false);
+  gift.set_active(true);
+  step();
+  EXPECT_TRUE(shown("Canvas/GiftPanel/Crate"));
+  EXPECT_TRUE(own->enabled());
+  const float wait = gift.get_component<GiftPanelController>()->time;
+  for (int i = 0; i < static_cast<int>(wait * 60.f) + 2; ++i) step();
+  EXPECT_FALSE(own->enabled());
+  EXPECT_TRUE(crate->enabled());
+  tap("Canvas/GiftPanel/Ok");
+  EXPECT_FALSE(shown("Canvas/GiftPanel"));
 }
 
 }  // namespace
