@@ -14,6 +14,7 @@
 #include "platform/core/world.h"
 #include "platform/gui/gui.h"
 #include "platform/input/input.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
 #include "platform/ui/ui_events.h"
 #include "tests/game_test_support.h"
@@ -206,6 +207,29 @@ TEST_F(SelfDrawnStore, ArmourIsBoughtOnlyOnTheScreenThatSellsItAndInBattleTheHud
   tap("air 0");
   EXPECT_EQ(profile("total_coins"), 100);
   EXPECT_EQ(profile("air_strike_count"), 2);
+}
+
+// The menu's own store screen over the hub: its taps do not reach the buttons below it.
+TEST_F(SelfDrawnStore, TheScreenTakesTheTapsThatLandOnIt) {
+  engine_->profile().set_int("language_selected", 1);
+  engine_->profile().set_int("total_coins", 400);
+  ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
+  step(2);
+  Object* play = world().find("Canvas/MainPage/Play");
+  ASSERT_NE(play, nullptr);
+  EXPECT_TRUE(world().service<UiEvents>()->tap(*play).ok);
+  world().find("Canvas/LevelSelection")->set_active(false);
+  world().find("Canvas/MainPage", true)->set_active(true);
+  world().find("StoreScreen")->get_component<store>()->select_store();
+  step();
+  const TapResult covered = world().service<UiEvents>()->tap(*play);
+  EXPECT_FALSE(covered.ok);
+  EXPECT_NE(covered.error.find("immediate-mode screen"), std::string::npos) << covered.error;
+  // A finger on the screen's back button closes the screen and leaves the hub as it was.
+  tap("back");
+  EXPECT_FALSE(world().find("StoreScreen")->get_component<store>()->is_store_selected);
+  EXPECT_TRUE(world().find("Canvas/MainPage"));
+  EXPECT_FALSE(world().find("Canvas/LevelSelection"));
 }
 
 }  // namespace

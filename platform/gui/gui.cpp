@@ -65,6 +65,14 @@ bool Gui::button(glm::vec4 rect, const std::string& text, const GuiStyle& style)
   return false;
 }
 
+bool Gui::covers(glm::vec2 point) const {
+  const glm::vec2 p{point.x, screen_size().y - point.y};
+  return std::any_of(frame_.begin(), frame_.end(), [&](const Command& c) {
+    return p.x >= c.rect.x && p.x < c.rect.x + c.rect.z && p.y >= c.rect.y &&
+           p.y < c.rect.y + c.rect.w;
+  });
+}
+
 void Gui::late_update(float) {
   frame_ = std::move(drawing_);
   drawing_.clear();

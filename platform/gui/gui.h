@@ -69,6 +69,9 @@ class Gui : public Service {
 
   // Everything drawn in the last finished frame.
   const std::vector<Command>& frame() const { return frame_; }
+  // Whether something of the last frame lies under a screen point (pixels from the
+  // bottom-left, as touches count): the canvases below do not get that touch.
+  bool covers(glm::vec2 point) const;
 
   void late_update(float dt) override;
 
