@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "ads/links.h"
 #include "menus/main_menu_1.h"
 #include "menus/shop.h"
 #include "platform/core/world.h"
+#include "platform/device/device.h"
 #include "platform/storage/profile_store.h"
 #include "platform/ui/button.h"
 #include "state/battle_session.h"
@@ -103,9 +105,11 @@ void Character_selection::next_character_btn_click_2() {
   update_picker_buttons();
 }
 
+// The picker follows here too, or it would mark a robot that is no longer shown.
 void Character_selection::prev_character_btn_click() {
   show_character(shop::previous_number(current_character, total_characters));
   shop::sound(world(), "Click");
+  update_picker_buttons();
 }
 
 void Character_selection::buy_character(zx::Ref<zx::Object> coins_req) {
@@ -176,8 +180,8 @@ void Character_selection::open_store() {
   shop::set_active(store_panel, true);
 }
 
-// The rating address comes with the publisher's links, which this build does not fetch yet.
 void Character_selection::rate_us_pressed() {
+  if (auto* device = world().service<zx::Device>()) device->open_url(links::rate_us_link);
   shop::sound(world(), "Click");
 }
 

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "ads/links.h"
 #include "menus/main_menu_1.h"
 #include "menus/shop.h"
 #include "platform/core/world.h"
+#include "platform/device/device.h"
 #include "platform/storage/profile_store.h"
 #include "player/SelectedGun.h"
 #include "state/game_data.h"
@@ -155,8 +157,8 @@ void weapon_selection::open_store() {
   shop::set_active(store_panel, true);
 }
 
-// The rating address comes with the publisher's links, which this build does not fetch yet.
 void weapon_selection::rate_us_pressed() {
+  if (auto* device = world().service<zx::Device>()) device->open_url(links::rate_us_link);
   shop::sound(world(), "Click");
 }
 

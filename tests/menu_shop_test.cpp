@@ -253,6 +253,9 @@ TEST_F(MenuShop, TheRobotPagesPickerMarksTheShownRobot) {
   EXPECT_EQ(showing(std::string(kRobots) + "/Models", "Robot", 2), std::vector<int>{2});
   EXPECT_EQ(picked(1), std::pair(0.8f, true));
   EXPECT_EQ(picked(2), std::pair(1.2f, false));
+  tap(std::string(kRobots) + "/Buttons/Prev");
+  EXPECT_EQ(picked(1), std::pair(1.2f, false));
+  tap(picks + "2");
   // Equipping writes the robot the battle spawns.
   tap(std::string(kRobots) + "/Models/Robot 2/Unlocked/Equip");
   EXPECT_EQ(profile().get_int("ThirPersonCharacters", -1), 2);
