@@ -18,7 +18,9 @@
 #include "platform/input/desktop/sdl_input.h"
 #include "platform/render/desktop/gl_renderer.h"
 #include "platform/render/desktop/gl_texture.h"
+#include "platform/render/quality.h"
 #include "platform/render/render.h"
+#include "platform/storage/profile_store.h"
 #include "platform/ui/desktop/ui_renderer.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/ui/ui_events.h"
@@ -56,6 +58,8 @@ struct DesktopClient::Parts {
   std::vector<GuiScreen> screens;
   GLuint fbo = 0, color = 0, depth = 0;
   HelpOverlay* help = nullptr;  // the world owns it
+  long long frames_drawn = 0;
+  std::string quality_text;  // as last read from the profile
 
   ~Parts() {
     input.reset();
@@ -195,9 +199,25 @@ void DesktopClient::sync_screen(Engine& engine, glm::ivec2 pixels) {
     ui->set_screen_size(glm::vec2(pixels));
 }
 
+// The Profile's quality is read twice a second rather than every frame: a settings screen
+// that changes it shows within half a second, and the store is not asked 60 times a second.
+void DesktopClient::apply_quality(Engine& engine) {
+  Parts& p = *parts_;
+  if (p.frames_drawn++ % 30 != 0) return;
+  const std::string text = engine.profile().get_string(keys::kQuality, "medium");
+  if (text == p.quality_text) return;
+  p.quality_text = text;
+  const std::optional<QualityLevel> level = parse_quality(text);
+  if (!level)
+    engine.world().log().once(LogLevel::Warning, std::string(keys::kQuality) + " '" + text +
+                                                     "' is not low, medium or high; using medium");
+  p.renderer->set_quality(RenderQuality::of(level.value_or(QualityLevel::Medium)));
+}
+
 void DesktopClient::draw(Engine& engine, glm::ivec2 pixels, float frame_seconds) {
   Parts& p = *parts_;
   World& world = engine.world();
+  apply_quality(engine);
   p.renderer->draw(world, pixels);
   p.ui->draw(build_ui_draw_list(world), pixels);
   p.imgui->begin_frame();

@@ -68,6 +68,8 @@ class DesktopClient {
   DesktopClient();
   void sync_screen(Engine& engine, glm::ivec2 pixels);
   void draw(Engine& engine, glm::ivec2 pixels, float frame_seconds);
+  // The renderer's quality follows the Profile's "Quality" (low, medium or high).
+  void apply_quality(Engine& engine);
 
   std::unique_ptr<Parts> parts_;
 };

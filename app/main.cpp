@@ -18,8 +18,11 @@
 #include "app/game_commands.h"
 #include "app/registration.h"
 #include "platform/core/world.h"
+#include "platform/render/quality.h"
 #include "platform/scene/content_check.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/storage/profile_store.h"
+#include "state/profile_keys.h"
 
 namespace {
 
@@ -40,6 +43,8 @@ constexpr const char* kUsage =
     "  --nav-cache DIR    where built navigation meshes are kept (default: the user's\n"
     "                     cache folder)\n"
     "  --no-nav-cache     keep no navigation meshes on disk\n"
+    "  --quality LEVEL    picture quality, low, medium or high (shadows, anti-aliasing,\n"
+    "                     draw distance); kept in the profile (default medium)\n"
     "  --seed N           seed of the random generator (default 1)\n"
     "  --dt SECONDS       fixed frame time, above 0 and at most 1 (default 1/60)\n"
     "  --scene NAME       start scene (default: startup if there is one, else demo)\n"
@@ -65,6 +70,7 @@ struct CommandLine {
   std::string scene;
   std::optional<std::string> script;  // "-": standard input
   std::optional<long long> frames;
+  std::optional<zx::QualityLevel> quality;
   bool check_content = false;
   bool autoplay = false;
   zx::AutoplaySettings autoplay_settings;
@@ -148,6 +154,11 @@ std::string parse(int argc, char** argv, CommandLine& cl) {
     } else if (arg == "--script") {
       if ((error = value(v)).empty()) cl.script = v;
       if (error.empty() && v.empty()) error = "--script needs a file";
+    } else if (arg == "--quality") {
+      if ((error = value(v)).empty()) {
+        cl.quality = zx::parse_quality(v);
+        if (!cl.quality) error = "--quality needs low, medium or high, found '" + v + "'";
+      }
     } else if (arg == "--seed") {
       if ((error = value(v)).empty() && !parse_number(v, cl.engine.seed))
         error = "--seed needs a whole number of 0 or more, found '" + v + "'";
@@ -271,6 +282,8 @@ int main(int argc, char** argv) {
 
   zx::Engine engine(cl.engine);
   engine.set_quit_check([] { return g_stop != 0; });
+  // Kept for the runs after this one, as a settings screen would keep it.
+  if (cl.quality) engine.profile().set_string(keys::kQuality, zx::quality_name(*cl.quality));
   if (desktop) desktop->attach(engine);
   std::string scene = cl.scene;
   if (scene.empty()) scene = engine.scenes().exists("startup") ? "startup" : "demo";

@@ -144,6 +144,9 @@ void game_starter::choose_environment() {
   const int a = world().random().range(0, static_cast<int>(Environments.size()));
   chosen_environment_ = a;
   set_active(Environments[static_cast<size_t>(a)], true);
+  // The others never come on in this battle: gone, they cost nothing in the world's searches.
+  for (size_t i = 0; i < Environments.size(); ++i)
+    if (static_cast<int>(i) != a && Environments[i]) world().destroy(*Environments[i]);
   if (static_cast<size_t>(a) >= EnvironmentsSPawningpoints.size()) {
     world().log().once(zx::LogLevel::Warning,
                        "environment " + std::to_string(a) + " has no spawning points");

@@ -1,8 +1,12 @@
 // Frames per second of the desktop client drawing the battle scene at 1280x720 off-screen,
-// with 20 soldiers hunting the player. Needs a display: run under xvfb-run (software GL there).
+// with 20 soldiers hunting the player, at each picture quality (0 low, 1 medium, 2 high), and
+// the main thread's own processor time per frame (the game's step and the drawing calls; the
+// driver's worker threads and the wait for them do not count). Needs a display: run under
+// xvfb-run (software GL there).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <cmath>
 #include <filesystem>
@@ -15,13 +19,22 @@
 #include "enemies/AI.h"
 #include "platform/core/world.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/quality.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/storage/profile_store.h"
+#include "state/profile_keys.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kSoldiers = 20;
+
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // Soldiers in a ring around the field's centre, all going for the player.
 void add_soldiers(zx::Engine& engine) {
@@ -57,6 +70,9 @@ void BM_BattleFrame(benchmark::State& state) {
   desktop->prepare(options);
   {
     zx::Engine engine(options);
+    const auto level = static_cast<zx::QualityLevel>(state.range(0));
+    engine.profile().set_string(keys::kQuality, zx::quality_name(level));
+    state.SetLabel(zx::quality_name(level));
     desktop->attach(engine);
     engine.scenes().load_now("1");
     zx::Driver driver(engine);
@@ -64,13 +80,52 @@ void BM_BattleFrame(benchmark::State& state) {
     driver.run_line("call \"Level Starter\" start_the_game");
     add_soldiers(engine);
     for (int i = 0; i < 3; ++i) desktop->step_offscreen(engine);
-    for (auto _ : state) desktop->step_offscreen(engine);
+    double main_thread = 0.0;
+    for (auto _ : state) {
+      const double before = thread_seconds();
+      desktop->step_offscreen(engine);
+      main_thread += thread_seconds() - before;
+    }
     state.SetItemsProcessed(state.iterations());
+    state.counters["main_thread_ms"] =
+        benchmark::Counter(1000.0 * main_thread / static_cast<double>(state.iterations()));
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   }
   fs::remove_all(dir);
 }
-BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_BattleFrame)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+
+// The same battle without drawing: the game's share of the main thread's frame.
+void BM_BattleStepOnly(benchmark::State& state) {
+  zx::register_all_components();
+  const fs::path dir = fs::temp_directory_path() / ("step_bench_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  zx::EngineOptions options;
+  options.profile_path = dir / "profile.db";
+  {
+    zx::Engine engine(options);
+    engine.scenes().load_now("1");
+    zx::Driver driver(engine);
+    driver.run_line("frames 2");
+    driver.run_line("call \"Level Starter\" start_the_game");
+    add_soldiers(engine);
+    for (int i = 0; i < 3; ++i) engine.step();
+    double main_thread = 0.0;
+    for (auto _ : state) {
+      const double before = thread_seconds();
+      engine.step();
+      main_thread += thread_seconds() - before;
+    }
+    state.counters["main_thread_ms"] =
+        benchmark::Counter(1000.0 * main_thread / static_cast<double>(state.iterations()));
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_BattleStepOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

@@ -58,6 +58,7 @@ inline constexpr const char* kMusicValue = "music_value"; // float
 inline constexpr const char* kMusic = "Music";            // text "yes" = muted
 inline constexpr const char* kSound = "Sound";            // text "yes" = muted
 inline constexpr const char* kAudio = "Audio";            // text
+inline constexpr const char* kQuality = "Quality";        // text "low", "medium" or "high"
 inline constexpr const char* kLangNum = "LangNum";
 inline constexpr const char* kLanguageSelected = "language_selected";
 

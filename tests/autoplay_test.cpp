@@ -400,8 +400,10 @@ TEST_F(Autoplaying, SurvivalEndsInVictoryWhenTheCountdownRunsOutForEverySeedFrom
     const AutoplayReport r = find_autoplay(engine_->world())->report();
     EXPECT_EQ(code, 0) << "seed " << seed << "\n" << printed;
     EXPECT_EQ(r.mode, AutoplayMode::Survival);
-    // The countdown of 15 s, then the victory pose ends the battle 0.7 s later.
-    EXPECT_NEAR(r.battle_time, 15.7, 0.2) << "seed " << seed;
+    // The countdown of 15 s, then the victory pose ends the battle 0.7 s later; the pose
+    // waits for a player in mid-hop (the bot hops when cover stops it) to land.
+    EXPECT_GE(r.battle_time, 15.5) << "seed " << seed;
+    EXPECT_LE(r.battle_time, 16.6) << "seed " << seed;
     EXPECT_GT(r.coins_after, r.coins_before) << "seed " << seed;
     if (r.outcome != "won") failed += " " + std::to_string(seed) + "(" + r.outcome + ")";
   }

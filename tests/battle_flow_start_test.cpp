@@ -37,11 +37,17 @@ TEST_F(BattleFlowStart, FreshCampaignWaitsBehindTheStartPanelWithRobotOneAndTheF
   EXPECT_FALSE(hud().GamePlayCanvas->active_self());
   EXPECT_FALSE(starter().FpsPlayer->active_self());
 
-  // One environment is on, and its points are the starter's.
+  // One environment is on, and its points are the starter's; the others are gone.
   const int env = starter().chosen_environment();
   ASSERT_GE(env, 0);
-  ASSERT_EQ(starter().Environments.size(), 2u);
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(starter().Environments[i]->active_self(), i == env) << i;
+  ASSERT_EQ(starter().Environments.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    const zx::Ref<zx::Object>& e = starter().Environments[i];
+    if (i == env)
+      EXPECT_TRUE(e && e->active_self());
+    else
+      EXPECT_FALSE(e) << i;
+  }
   const Env& record = starter().EnvironmentsSPawningpoints[env];
   EXPECT_EQ(starter().SpawningPoints, record.SpawiningPoints);
   EXPECT_EQ(starter().SpawningPointsEnemyTdm, record.SpawningPointsEnemyTdm);
@@ -164,9 +170,10 @@ TEST_F(BattleFlowStart, StoredRobotNumberPicksItsModelAndIsClampedIntoTheList) {
 }
 
 TEST_F(BattleFlowStart, EveryEnvironmentIsChosenOnSomeSeedAndCarriesCompletePointSets) {
-  // The starter's draw depends on the world's seed; a few launches on new seeds reach both.
+  // The starter's draw depends on the world's seed; a few launches on new seeds reach all
+  // three. Only the chosen one is left in the world, so each is checked while it is chosen.
   std::set<int> seen;
-  for (uint64_t seed = 1; seed <= 6 && seen.size() < 2; ++seed) {
+  for (uint64_t seed = 1; seed <= 16 && seen.size() < 3; ++seed) {
     engine_.reset();
     reset_statics();
     zx::EngineOptions o;
@@ -176,6 +183,17 @@ TEST_F(BattleFlowStart, EveryEnvironmentIsChosenOnSomeSeedAndCarriesCompletePoin
     ASSERT_TRUE(engine_->scenes().load_now("1"));
     step();
     seen.insert(starter().chosen_environment());
+    const Env& env = starter().EnvironmentsSPawningpoints.at(starter().chosen_environment());
+    EXPECT_GE(env.SpawningPointsEnemyTdm.size(), 6u);
+    EXPECT_EQ(env.SpawiningPointsPlayerTdm.size(), 4u);
+    EXPECT_FALSE(env.SniperSpawningPoints.empty());
+    for (const auto& p : env.SniperSpawningPoints) EXPECT_GT(p->transform().position().y, 1.f);
+    for (const auto& p : env.SpawiningPoints) {
+      auto* route = p->get_component_in_children<WaypointGroup>(true);
+      ASSERT_NE(route, nullptr) << p->path();
+      EXPECT_GE(route->wayPoints.size(), 2u);
+      EXPECT_LE(route->wayPoints.size(), 4u);
+    }
     // The chosen layout is walkable: every spawning point can be reached from the player's.
     auto* nav = world().service<zx::NavService>();
     ASSERT_NE(nav, nullptr);
@@ -196,19 +214,7 @@ TEST_F(BattleFlowStart, EveryEnvironmentIsChosenOnSomeSeedAndCarriesCompletePoin
       }
     }
   }
-  EXPECT_EQ(seen.size(), 2u);
-  for (const Env& env : starter().EnvironmentsSPawningpoints) {
-    EXPECT_GE(env.SpawningPointsEnemyTdm.size(), 6u);
-    EXPECT_EQ(env.SpawiningPointsPlayerTdm.size(), 4u);
-    EXPECT_FALSE(env.SniperSpawningPoints.empty());
-    for (const auto& p : env.SniperSpawningPoints) EXPECT_GT(p->transform().position().y, 1.f);
-    for (const auto& p : env.SpawiningPoints) {
-      auto* route = p->get_component_in_children<WaypointGroup>(true);
-      ASSERT_NE(route, nullptr) << p->path();
-      EXPECT_GE(route->wayPoints.size(), 2u);
-      EXPECT_LE(route->wayPoints.size(), 4u);
-    }
-  }
+  EXPECT_EQ(seen.size(), 3u);
 }
 
 }  // namespace

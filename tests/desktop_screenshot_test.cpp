@@ -245,6 +245,89 @@ TEST_F(Screenshot, BattleShowsTheRobotInTheLowerMiddle) {
   EXPECT_LT(first.difference(third, 0, 0, 360, 90), 0.5) << "the HUD is the same in both views";
 }
 
+// Each environment of the battle has a look of its own (ground, pieces, sky, fog, sun): the
+// field between the HUD's corners differs between any two of them, while the sky at the top
+// stays blue. The seed picks the environment; each script makes sure of which it got.
+TEST_F(Screenshot, EachEnvironmentOfTheBattleLooksDifferent) {
+  struct Case {
+    const char* environment;
+    const char* seed;
+  };
+  const Case cases[] = {{"Env Yard", "7"}, {"Env Depot", "1"}, {"Env Base", "2"}};
+  std::vector<Picture> shots;
+  for (const Case& c : cases) {
+    const std::string text = std::string("expect active \"") + c.environment +
+                             "\"\nframes 2\ntap HUD/StartPanel/Start\nview help off\nframes 30\n";
+    shots.push_back(shot("env.png", {"--scene", "1", "--seed", c.seed, "--script",
+                                     script("env.zxs", text).string()}));
+    ASSERT_EQ(shots.back().width, 1280) << c.environment;
+    const auto sky = shots.back().mean(400, 100, 880, 140);
+    EXPECT_GT(sky[2], sky[0] + 10.0) << c.environment << ": the sky above the field is blue";
+  }
+  for (size_t i = 0; i < shots.size(); ++i)
+    for (size_t j = i + 1; j < shots.size(); ++j)
+      EXPECT_GT(shots[i].difference(shots[j], 360, 90, 800, 620), 15.0)
+          << cases[i].environment << " and " << cases[j].environment << " look alike";
+}
+
+// The quality setting changes how the field is drawn (shadow map, anti-aliasing), never the
+// HUD over it.
+TEST_F(Screenshot, QualityChangesTheFieldAndLeavesTheHud) {
+  const std::string start = "frames 2\ntap HUD/StartPanel/Start\nview help off\nframes 30\n";
+  const Picture low = shot("low.png", {"--scene", "1", "--quality", "low", "--script",
+                                       script("low.zxs", start).string()});
+  const Picture high = shot("high.png", {"--scene", "1", "--quality", "high", "--script",
+                                         script("high.zxs", start).string()});
+  ASSERT_EQ(low.width, high.width);
+  EXPECT_GT(high.difference(low, 360, 90, 800, 620), 2.0);
+  EXPECT_LT(high.difference(low, 0, 0, 360, 90), 0.5) << "the health bar is the same";
+  EXPECT_LT(high.difference(low, 830, 610, 1080, 710), 0.5) << "and so are the item buttons";
+}
+
+// A flash (a muzzle flash, an explosion) lights what is around it, and only for its fade: the
+// floor under it is brighter on the frame it comes on than without it, and back to the same
+// once it has faded.
+TEST_F(Screenshot, FlashLightsItsSurroundingsBriefly) {
+  const fs::path content = dir_ / "content";
+  fs::create_directories(content / "scenes");
+  for (const char* folder : {"fonts", "input"})
+    fs::copy(fs::path(ZORVEX_SOURCE_CONTENT) / folder, content / folder,
+             fs::copy_options::recursive);
+  auto scene = [&](const std::string& name, bool flash) {
+    std::ofstream(content / "scenes" / (name + ".json")) << R"({"objects": [
+      {"name": "Cam", "tag": "MainCamera", "position": [0, 6, -8], "rotation": [35, 0, 0],
+       "components": [{"type": "Camera"}]},
+      {"name": "Sun", "rotation": [60, 30, 0], "components": [{"type": "Light", "intensity": 0.3},
+        {"type": "Atmosphere", "sky_ambient": "#303030", "ground_ambient": "#202020"}]},
+      {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "MeshRenderer",
+       "size": [20, 1, 20], "materials": [{"colors": {"_Color": "#a0a0a0"}}]}]})" +
+                                                                std::string(flash ? R"(,
+      {"name": "Flash", "position": [0, 1, 0], "components": [{"type": "Light", "kind": 1,
+       "color": [1, 0.8, 0.4, 1], "intensity": 4, "range": 6, "fade": 0.5}]})"
+                                                                                  : "") +
+                                                                "]}";
+  };
+  scene("lit", true);
+  scene("dark", false);
+  const std::vector<std::string> in = {"--content", content.string(), "--scene"};
+  auto args = [&](const std::string& name, std::vector<std::string> more = {}) {
+    std::vector<std::string> a = in;
+    a.push_back(name);
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  };
+  const Picture on = shot("on.png", args("lit"), 1);
+  const Picture dark = shot("dark.png", args("dark"), 1);
+  const Picture faded =
+      shot("faded.png", args("lit", {"--script", script("wait.zxs", "frames 60\n").string()}), 1);
+  ASSERT_EQ(on.width, dark.width);
+  // The floor below the flash, in the middle of the picture.
+  const auto lit = on.mean(560, 300, 720, 420), unlit = dark.mean(560, 300, 720, 420);
+  EXPECT_GT(lit[0], unlit[0] + 30.0) << "the flash lights the floor";
+  EXPECT_GT(lit[0], lit[2] + 10.0) << "in its own warm colour";
+  EXPECT_LT(faded.difference(dark), 0.5) << "and is gone once it has faded";
+}
+
 TEST_F(Screenshot, TextChangeShowsInsideItsRect) {
   const Picture before = shot("before.png", {});
   const Picture after =

@@ -151,6 +151,8 @@ TEST_F(CliTest, OptionsAndExitCodes) {
       {{"--dt", "0"}, 2, "", "--dt needs seconds"},
       {{"--dt", "nan"}, 2, "", "--dt needs seconds"},
       {{"--headless=yes"}, 2, "", "--headless takes no value"},
+      {{"--quality", "ultra"}, 2, "", "--quality needs low, medium or high, found 'ultra'"},
+      {{"--quality"}, 2, "", "--quality needs a value"},
 #ifdef ZORVEX_DEV_BUILD
       {{"--dev", "--headless", "--scene", "demo", "--frames", "1", "--profile", profile()},
        0,
@@ -190,10 +192,25 @@ TEST_F(CliTest, OptionsAndExitCodes) {
 
   const Outcome help = zorvex({"--help"});
   EXPECT_EQ(help.code, 0);
-  for (const char* option : {"--headless", "--profile FILE", "--content DIR", "--seed N",
-                             "--dt SECONDS", "--scene NAME", "--script FILE|-", "--frames N",
-                             "--check-content", "--dev", "--verbose", "--help", "--version"})
+  for (const char* option :
+       {"--headless", "--profile FILE", "--content DIR", "--seed N", "--dt SECONDS", "--scene NAME",
+        "--quality LEVEL", "--script FILE|-", "--frames N", "--check-content", "--dev", "--verbose",
+        "--help", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+// The quality given on the command line is kept in the profile for the runs after it.
+TEST_F(CliTest, QualityIsKeptInTheProfile) {
+  const std::string kept = profile();
+  const fs::path check = dir_ / "quality.zxs";
+  for (const std::string level : {"low", "high"}) {
+    Outcome o = zorvex(
+        {"--headless", "--profile", kept, "--scene", "demo", "--frames", "1", "--quality", level});
+    EXPECT_EQ(o.code, 0) << o.err;
+    write_file(check, "expect profile Quality == " + level + "\n");
+    o = zorvex({"--headless", "--profile", kept, "--scene", "demo", "--script", check.string()});
+    EXPECT_EQ(o.code, 0) << level << ": " << o.err;
+  }
 }
 
 TEST_F(CliTest, ContentFolderChoosesTheStartSceneAndIsChecked) {

@@ -99,6 +99,30 @@ TEST_F(RenderMaterial, HierarchyGetsOneSharedCopy) {
   EXPECT_EQ(share_material_copy(world.create_object("Empty")), nullptr);
 }
 
+// A flash dies away over its fade from when it is switched on, and again when switched on
+// again; a light without a fade shines steadily.
+TEST_F(RenderMaterial, FlashesFadeFromWhenTheyAreSwitchedOn) {
+  Object& flash_object = world.create_object("Flash");
+  Light& flash = *flash_object.add_component<Light>();
+  flash.kind = LightKind::Point;
+  flash.intensity = 4.f;
+  flash.fade = 0.5f;
+  Light& steady = *world.create_object("Lamp").add_component<Light>();
+  steady.intensity = 2.f;
+  world.step(0.f);
+  struct Case {
+    float after, flash;
+  };
+  for (const Case c : {Case{0.f, 4.f}, Case{0.25f, 2.f}, Case{0.4f, 0.8f}, Case{0.6f, 0.f}}) {
+    while (world.time().time() < c.after - 1e-4) world.step(0.05f);
+    EXPECT_NEAR(flash.current_intensity(), c.flash, 0.05f) << c.after;
+    EXPECT_EQ(steady.current_intensity(), 2.f);
+  }
+  flash_object.set_active(false);
+  flash_object.set_active(true);
+  EXPECT_NEAR(flash.current_intensity(), 4.f, 1e-4f) << "switched on again, it flashes again";
+}
+
 class RenderContent : public RenderMaterial {
  protected:
   void SetUp() override {

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Makes the HUD's sprites in content/sprites/: the zoom slider's arc, the loadout buttons'
-faces and the pain flash's red vignettes. Plain shapes drawn here with Python's standard
-library only (zlib for the PNG stream); white where the HUD tints them.
+faces, the pain flash's red vignettes, the buttons' icons (medical kit, air strike, armour,
+pause, automatic fire, the weapons), the crosshair and the health bar's frame. Plain shapes
+drawn here with Python's standard library only (zlib for the PNG stream); white where the HUD
+tints them. The title and the screens' backgrounds are rendered by tools/blender/screens.py.
 
 Run it by hand when a sprite changes (the build never does); the PNGs are kept in the
 repository. The random generator is seeded, so a run draws the same pictures every time.
@@ -91,6 +93,240 @@ def vignette(width, height, seed):
     return pixel
 
 
+class Canvas:
+    """RGBA in 0..1, shapes filled with 4x4 supersampled coverage and painted over."""
+
+    def __init__(self, width, height):
+        self.w, self.h = width, height
+        self.px = [[(0.0, 0.0, 0.0, 0.0)] * width for _ in range(height)]
+
+    def fill(self, inside, colour, box=None):
+        """inside(x, y) -> bool at a sample point; box = (x0, y0, x1, y1) limits the work."""
+        x0, y0, x1, y1 = box or (0, 0, self.w, self.h)
+        x0, y0 = max(0, int(x0) - 1), max(0, int(y0) - 1)
+        x1, y1 = min(self.w, int(math.ceil(x1)) + 1), min(self.h, int(math.ceil(y1)) + 1)
+        r, g, b, a = colour
+        for y in range(y0, y1):
+            row = self.px[y]
+            for x in range(x0, x1):
+                hits = 0
+                for sy in range(4):
+                    for sx in range(4):
+                        if inside(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4):
+                            hits += 1
+                if not hits:
+                    continue
+                ca = a * hits / 16
+                dr, dg, db, da = row[x]
+                oa = ca + da * (1 - ca)
+                if oa <= 0:
+                    continue
+                row[x] = ((r * ca + dr * da * (1 - ca)) / oa, (g * ca + dg * da * (1 - ca)) / oa,
+                          (b * ca + db * da * (1 - ca)) / oa, oa)
+
+    def polygon(self, pts, colour, grow=0.0):
+        pts = [(x * self.w, y * self.h) for x, y in pts]
+        if grow:
+            cx = sum(p[0] for p in pts) / len(pts)
+            cy = sum(p[1] for p in pts) / len(pts)
+            pts = [(x + (x - cx) / max(1e-6, math.hypot(x - cx, y - cy)) * grow,
+                    y + (y - cy) / max(1e-6, math.hypot(x - cx, y - cy)) * grow) for x, y in pts]
+        xs, ys = [p[0] for p in pts], [p[1] for p in pts]
+
+        def inside(x, y):
+            c = False
+            j = len(pts) - 1
+            for i in range(len(pts)):
+                xi, yi = pts[i]
+                xj, yj = pts[j]
+                if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+                    c = not c
+                j = i
+            return c
+
+        self.fill(inside, colour, (min(xs), min(ys), max(xs), max(ys)))
+
+    def rect(self, x0, y0, x1, y1, colour, radius=0.0, grow=0.0):
+        x0, y0, x1, y1 = x0 * self.w - grow, y0 * self.h - grow, x1 * self.w + grow, y1 * self.h + grow
+        r = radius * self.w + grow if radius else 0.0
+
+        def inside(x, y):
+            cx, cy = min(max(x, x0 + r), x1 - r), min(max(y, y0 + r), y1 - r)
+            return x0 <= x <= x1 and y0 <= y <= y1 and math.hypot(x - cx, y - cy) <= r + 1e-9
+        self.fill(inside, colour, (x0, y0, x1, y1))
+
+    def circle(self, cx, cy, radius, colour, inner=0.0, grow=0.0):
+        cx, cy, ro, ri = cx * self.w, cy * self.h, radius * self.w + grow, max(0.0, inner * self.w - grow)
+
+        def inside(x, y):
+            d = math.hypot(x - cx, y - cy)
+            return ri <= d <= ro
+        self.fill(inside, colour, (cx - ro, cy - ro, cx + ro, cy + ro))
+
+    def pixel(self, x, y):
+        return self.px[int(y)][int(x)]
+
+
+WHITE = (1.0, 1.0, 1.0, 1.0)
+SHADOW = (0.0, 0.0, 0.0, 0.55)
+
+
+def medkit_icon():
+    c = Canvas(128, 128)
+    for grow, col in ((2.5, SHADOW), (0.0, WHITE)):
+        c.rect(0.36, 0.16, 0.64, 0.32, col, radius=0.04, grow=grow)
+        c.rect(0.12, 0.26, 0.88, 0.84, col, radius=0.08, grow=grow)
+    c.rect(0.42, 0.2, 0.58, 0.3, (0, 0, 0, 0.0))
+    red = (0.85, 0.1, 0.1, 1)
+    c.rect(0.43, 0.36, 0.57, 0.76, red)
+    c.rect(0.3, 0.49, 0.7, 0.63, red)
+    return c
+
+
+def air_strike_icon():
+    """A jet seen from above, diving onto a target ring."""
+    c = Canvas(128, 128)
+    jet = [(0.5, 0.06), (0.55, 0.2), (0.56, 0.32), (0.9, 0.5), (0.9, 0.56), (0.56, 0.48),
+           (0.55, 0.64), (0.68, 0.74), (0.68, 0.78), (0.5, 0.74), (0.32, 0.78), (0.32, 0.74),
+           (0.45, 0.64), (0.44, 0.48), (0.1, 0.56), (0.1, 0.5), (0.44, 0.32), (0.45, 0.2)]
+    for grow, col in ((2.5, SHADOW), (0.0, WHITE)):
+        c.circle(0.5, 0.83, 0.14, col, inner=0.1, grow=grow)
+        c.polygon(jet, col, grow=grow)
+    c.circle(0.5, 0.83, 0.035, (0.9, 0.15, 0.1, 1))
+    return c
+
+
+def armour_icon():
+    shield = [(0.5, 0.08), (0.86, 0.2), (0.82, 0.56), (0.66, 0.78), (0.5, 0.92), (0.34, 0.78),
+              (0.18, 0.56), (0.14, 0.2)]
+    inner = [(0.5, 0.2), (0.74, 0.28), (0.71, 0.54), (0.6, 0.7), (0.5, 0.79), (0.5, 0.2)]
+    c = Canvas(128, 128)
+    c.polygon(shield, SHADOW, grow=2.5)
+    c.polygon(shield, WHITE)
+    c.polygon(inner, (0.7, 0.74, 0.78, 1))
+    return c
+
+
+def pause_icon():
+    c = Canvas(128, 128)
+    for grow, col in ((2.5, SHADOW), (0.0, WHITE)):
+        c.rect(0.28, 0.2, 0.43, 0.8, col, radius=0.03, grow=grow)
+        c.rect(0.57, 0.2, 0.72, 0.8, col, radius=0.03, grow=grow)
+    return c
+
+
+def auto_fire_icon():
+    """Three rounds side by side under a circling arrow: the gun fires by itself."""
+    c = Canvas(128, 128)
+    for grow, col in ((2.5, SHADOW), (0.0, WHITE)):
+        for x in (0.3, 0.5, 0.7):
+            c.polygon([(x - 0.06, 0.86), (x - 0.06, 0.56), (x - 0.045, 0.47), (x, 0.4),
+                       (x + 0.045, 0.47), (x + 0.06, 0.56), (x + 0.06, 0.86)], col, grow=grow)
+        arc = []
+        for i in range(25):
+            a = math.radians(200 + i * 6.5)
+            arc.append((0.5 + math.cos(a) * 0.34, 0.42 + math.sin(a) * 0.26))
+        for i in range(24, -1, -1):
+            a = math.radians(200 + i * 6.5)
+            arc.append((0.5 + math.cos(a) * 0.26, 0.42 + math.sin(a) * 0.19))
+        c.polygon(arc, col, grow=grow)
+        end = math.radians(200 + 24 * 6.5)
+        ex, ey = 0.5 + math.cos(end) * 0.3, 0.42 + math.sin(end) * 0.225
+        c.polygon([(ex - 0.09, ey - 0.05), (ex + 0.07, ey - 0.06), (ex + 0.0, ey + 0.09)], col,
+                  grow=grow)
+    return c
+
+
+def weapon_icon(parts, width=256, height=96):
+    def make():
+        c = Canvas(width, height)
+        for grow, col in ((2.5, SHADOW), (0.0, WHITE)):
+            for pts in parts:
+                c.polygon(pts, col, grow=grow)
+        return c
+    return make
+
+
+RIFLE = [[(0.04, 0.36), (0.22, 0.4), (0.3, 0.32), (0.62, 0.32), (0.66, 0.36), (0.95, 0.36),
+          (0.95, 0.44), (0.7, 0.44), (0.68, 0.52), (0.56, 0.52), (0.5, 0.8), (0.43, 0.78),
+          (0.47, 0.52), (0.4, 0.52), (0.36, 0.7), (0.29, 0.7), (0.31, 0.52), (0.2, 0.52),
+          (0.04, 0.66)],
+         [(0.36, 0.32), (0.38, 0.2), (0.5, 0.2), (0.52, 0.32)]]
+SNIPER = [[(0.02, 0.42), (0.2, 0.44), (0.26, 0.4), (0.6, 0.4), (0.6, 0.43), (0.98, 0.43),
+           (0.98, 0.48), (0.6, 0.48), (0.58, 0.54), (0.36, 0.54), (0.32, 0.72), (0.26, 0.72),
+           (0.28, 0.54), (0.18, 0.54), (0.02, 0.66)],
+          [(0.3, 0.36), (0.3, 0.22), (0.34, 0.18), (0.58, 0.18), (0.6, 0.22), (0.6, 0.36)],
+          [(0.7, 0.48), (0.74, 0.48), (0.8, 0.86), (0.77, 0.86)]]
+KNIFE = [[(0.06, 0.44), (0.36, 0.44), (0.36, 0.56), (0.06, 0.56)],
+         [(0.36, 0.32), (0.4, 0.32), (0.4, 0.68), (0.36, 0.68)],
+         [(0.4, 0.42), (0.82, 0.42), (0.94, 0.5), (0.82, 0.6), (0.4, 0.58)]]
+ROCKET = [[(0.04, 0.38), (0.9, 0.38), (0.9, 0.6), (0.04, 0.6)],
+          [(0.9, 0.34), (0.98, 0.32), (0.98, 0.66), (0.9, 0.64)],
+          [(0.4, 0.6), (0.46, 0.6), (0.44, 0.82), (0.38, 0.82)],
+          [(0.58, 0.6), (0.64, 0.6), (0.62, 0.76), (0.56, 0.76)],
+          [(0.5, 0.38), (0.5, 0.24), (0.6, 0.24), (0.6, 0.38)]]
+
+
+def grenade_icon():
+    c = Canvas(128, 128)
+    for grow, col in ((2.5, SHADOW), (0.0, WHITE)):
+        c.circle(0.5, 0.6, 0.28, col, grow=grow)
+        c.rect(0.42, 0.2, 0.58, 0.34, col, grow=grow)
+        c.polygon([(0.56, 0.22), (0.8, 0.3), (0.78, 0.36), (0.56, 0.3)], col, grow=grow)
+        c.circle(0.34, 0.22, 0.08, col, inner=0.05, grow=grow)
+    grooves = (0.45, 0.47, 0.5, 1.0)
+    c.rect(0.24, 0.58, 0.76, 0.62, grooves)
+    c.rect(0.48, 0.33, 0.52, 0.87, grooves)
+    return c
+
+
+def crosshair():
+    """Four ticks round a gap and a centre dot, white with a dark edge."""
+    c = Canvas(64, 64)
+    ticks = [(0.47, 0.06, 0.53, 0.34), (0.47, 0.66, 0.53, 0.94), (0.06, 0.47, 0.34, 0.53),
+             (0.66, 0.47, 0.94, 0.53)]
+    for grow, col in ((1.5, SHADOW), (0.0, WHITE)):
+        for t in ticks:
+            c.rect(*t, col, grow=grow)
+        c.circle(0.5, 0.5, 0.035, col, grow=grow)
+    return c
+
+
+def health_frame():
+    """The health bar's frame: a slanted outline with notches every tenth, clear inside."""
+    c = Canvas(256, 40)
+    outer = [(0.02, 0.1), (0.98, 0.1), (0.95, 0.9), (0.0, 0.9)]
+    c.polygon(outer, SHADOW, grow=2.0)
+    c.polygon(outer, WHITE)
+    c.polygon([(0.035, 0.25), (0.96, 0.25), (0.938, 0.75), (0.02, 0.75)], (0, 0, 0, 0))
+    # Cut the inside clear: painting transparency does not erase, so rebuild the alpha.
+    for y in range(c.h):
+        for x in range(c.w):
+            u, v = (x + 0.5) / c.w, (y + 0.5) / c.h
+            if 0.25 < v < 0.75 and 0.035 + (0.75 - v) * 0.0 < u < 0.958 - (v - 0.25) * 0.044:
+                c.px[y][x] = (0.0, 0.0, 0.0, 0.25)
+    for i in range(1, 10):
+        x = 0.035 + i * 0.092
+        c.rect(x - 0.002, 0.25, x + 0.002, 0.4, (1, 1, 1, 0.6))
+    return c
+
+
+CANVASES = {
+    "icon_medkit": medkit_icon,
+    "icon_air_strike": air_strike_icon,
+    "icon_armour": armour_icon,
+    "icon_pause": pause_icon,
+    "icon_auto_fire": auto_fire_icon,
+    "icon_grenade": grenade_icon,
+    "weapon_assault_rifle": weapon_icon(RIFLE),
+    "weapon_sniper_rifle": weapon_icon(SNIPER),
+    "weapon_knife": weapon_icon(KNIFE),
+    "weapon_rocket_launcher": weapon_icon(ROCKET),
+    "weapon_grenade": grenade_icon,
+    "crosshair": crosshair,
+    "health_frame": health_frame,
+}
+
 SPRITES = {
     "zoom_arc": (128, 128, ring(128, 62, 50)),
     "loadout_selected": (170, 96, frame(170, 96, 6, 14, 0.35)),
@@ -104,10 +340,19 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=os.path.join(here, "..", "content", "sprites"))
+    parser.add_argument("--only", nargs="*")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     for name, (w, h, pixel) in SPRITES.items():
+        if args.only and name not in args.only:
+            continue
         png(os.path.join(args.out, name + ".png"), w, h, pixel)
+        print(name)
+    for name, draw in CANVASES.items():
+        if args.only and name not in args.only:
+            continue
+        c = draw()
+        png(os.path.join(args.out, name + ".png"), c.w, c.h, c.pixel)
         print(name)
 
 

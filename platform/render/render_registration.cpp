@@ -1,5 +1,6 @@
 #include "platform/render/render_registration.h"
 
+#include "platform/render/atmosphere.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/line_renderer.h"
@@ -14,6 +15,7 @@ void register_render_components(Registry& r) {
   r.add<LineRenderer>();
   r.add<ParticleSystem>();
   r.add<Light>();
+  r.add<Atmosphere>();
 }
 
 }  // namespace zx

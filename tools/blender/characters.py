@@ -28,6 +28,10 @@ EXTRA_LENGTHS = {"Strafe": 0.8, "Reload": 1.6, "Hit": 0.4, "Shoot": 0.5, "Aim": 
                  "Idle": 2.0, "Walk": 0.9, "Run": 0.6, "Crouch": 1.5, "Prone": 1.5, "Jump": 0.8,
                  "Dead": 1.5, "Victory": 2.5, "Victory1": 2.5}
 LOOPING = {"Idle", "Walk", "Run", "Strafe", "Crouch", "Prone", "Victory", "Victory1", "Shoot", "Aim"}
+# Clips of an upper-body layer key only these bones, so the legs keep the layer below.
+UPPER_BODY_CLIPS = {"Aim", "Fire"}
+UPPER_BODY = {"Spine", "Chest", "Head", "UpperArm_L", "LowerArm_L", "Hand_L", "UpperArm_R",
+              "LowerArm_R", "Hand_R"}
 CLIPS = ["Idle", "Walk", "Run", "Strafe", "Crouch", "Prone", "Jump", "Shoot", "Aim", "Fire",
          "Reload", "Hit", "Dead", "Victory", "Victory1"]
 
@@ -140,9 +144,16 @@ class Clips:
         self.arm_swing = 3 if armed else 10
 
     def aim(self, raise_by=40):
+        """Arms raised to the shoulder, the weapons kept level: soldiers turn the hands back
+        (the rifle is in them), robots the forearms (their guns are the forearms)."""
+        if self.armed:
+            # The left elbow bends so the left hand stays under the raised rifle's fore-end.
+            bend = raise_by * 0.7
+            return {"UpperArm_L": (-raise_by, 0, 0), "UpperArm_R": (-raise_by, 0, 0),
+                    "LowerArm_L": (bend, 0, 0), "Hand_L": (raise_by - bend, 0, 0),
+                    "Hand_R": (raise_by, 0, 0), "Head": (6, 0, 0)}
         return {"UpperArm_L": (-raise_by, 0, 0), "UpperArm_R": (-raise_by, 0, 0),
-                "Hand_L": (raise_by, 0, 0), "Hand_R": (raise_by, 0, 0),
-                "LowerArm_L": (8, 0, 0), "Head": (6, 0, 0)}
+                "LowerArm_L": (raise_by, 0, 0), "LowerArm_R": (raise_by, 0, 0), "Head": (6, 0, 0)}
 
     def crouch_drop(self, thigh, knee):
         r = self.rig
@@ -264,6 +275,8 @@ def key_clips(rig_ob, rig, lengths, armed, keys_per_second=15):
             pose = clips.pose(clip, p if (clip not in LOOPING or i < frames) else 0.0, length)
             frame = 1 + p * length * 30
             for pb in rig_ob.pose.bones:
+                if clip in UPPER_BODY_CLIPS and pb.name not in UPPER_BODY:
+                    continue
                 rot = pose.get(pb.name, (0, 0, 0))
                 q = Euler([math.radians(a) for a in rot], "XYZ").to_quaternion()
                 if prev.get(pb.name) is not None and prev[pb.name].dot(q) < 0:
@@ -436,7 +449,15 @@ def build_robot(name, kind, paint, visor_colour):
     b.box((0.3 * w, 0.03, 0.05), (0, -0.2 * w, chest_c - chest_h * 0.3), accent, "Chest")
     b.box((0.4 * w, 0.18, chest_h * 0.8), (0, 0.22 * w, chest_c), frame, "Chest", bevel=0.03)
     for x in (-0.1 * w, 0.1 * w):
-        b.cylinder(0.05, 0.28, (x, 0.33 * w, chest_c + 0.02), joint, "Chest", segments=8)
+        b.cylinder(0.05, 0.28, (x, 0.33 * w, chest_c + 0.02), armour, "Chest", segments=8)
+    # The back is what the third-person camera sees most: a painted plate and lit vents.
+    back = 0.22 * w + 0.09
+    b.box((0.3 * w, 0.04, chest_h * 0.4), (0, back + 0.02, chest_c + chest_h * 0.22), armour, "Chest",
+          bevel=0.015)
+    b.box((0.26 * w, 0.02, 0.04), (0, back + 0.045, chest_c + chest_h * 0.05), accent, "Chest")
+    for x in (-0.1 * w, 0.1 * w):
+        b.box((0.05, 0.02, chest_h * 0.3), (x, back + 0.005, chest_c - chest_h * 0.2), visor, "Chest")
+        b.cylinder(0.035, 0.02, (x, 0.33 * w, chest_c + 0.17), visor, "Chest", segments=8)
     # Head.
     nz = rig["Head"][2]
     if kind == "scout":
@@ -511,6 +532,7 @@ def build_robot(name, kind, paint, visor_colour):
         # Thrusters on the back, a light machine.
         for x in (-0.12, 0.12):
             b.cylinder(0.06, 0.25, (x, 0.36, chest_c - 0.1), frame, "Chest", segments=8, radius2=0.04)
+            b.cylinder(0.045, 0.02, (x, 0.36, chest_c - 0.23), visor, "Chest", segments=8)
     body = b.make(rig_ob)
     return rig_ob, rig, body
 

@@ -131,6 +131,9 @@ def render(sc, path, w, h):
     sc.render.resolution_percentage = 100
     sc.render.filepath = path
     sc.render.image_settings.file_format = "PNG"
+    sc.render.image_settings.compression = 100
+    if not sc.render.film_transparent:
+        sc.render.image_settings.color_mode = "RGB"
     sc.view_settings.view_transform = "Filmic"
     bpy.ops.render.render(write_still=True)
 
@@ -163,18 +166,20 @@ def pose_sheet(name, out_dir):
         objs, actions = load(os.path.join(MODELS, name + ".glb"))
         rig = next(o for o in objs if o.type == "ARMATURE")
         rig.location.x = (i - (len(POSES) - 1) / 2) * spacing
+        rig.rotation_mode = "XYZ"
+        rig.rotation_euler.z = math.radians(-50)  # three-quarter view, the limbs read better
         action = next(a for a in actions if clip_name(a) == clip)
         play(rig, action, t, frame)
         for a in actions:
             if a is not action:
                 bpy.data.actions.remove(a)
     width = len(POSES) * spacing
-    camera(sc, (2.5, -width * 1.2, 2.6), (0, 0, 0.8), lens=45)
+    camera(sc, (0, -width * 1.3, 2.6), (0, 0, 0.8), lens=45)
     sc.frame_set(frame)
-    render(sc, os.path.join(out_dir, name + ".png"), 1800, 300)
+    render(sc, os.path.join(out_dir, name + ".png"), 1400, 240)
 
 
-def lineup(names, path, spacing, w, h, ground=True, frame_clip="Idle"):
+def lineup(names, path, spacing, w, h, ground=True, frame_clip="Idle", turn=0.0, behind=False):
     kit.reset()
     sc = stage(ground)
     sc.frame_set(1)
@@ -183,6 +188,10 @@ def lineup(names, path, spacing, w, h, ground=True, frame_clip="Idle"):
     top = 0.0
     for name in names:
         objs, actions = load(os.path.join(MODELS, name + ".glb"))
+        for o in objs:
+            if o.parent is None:
+                o.rotation_mode = "XYZ"
+                o.rotation_euler.z += math.radians(turn)
         lo, hi = bounds(objs)
         width = hi.x - lo.x
         top = max(top, hi.z - min(lo.z, 0))
@@ -198,9 +207,10 @@ def lineup(names, path, spacing, w, h, ground=True, frame_clip="Idle"):
         placed.append(x + width / 2)
         x += width + spacing
     centre = (x - spacing) / 2
-    cam_dist = max(x - spacing, top * 2.5) * 1.05
-    camera(sc, (centre + cam_dist * 0.25, -cam_dist, cam_dist * 0.3 + top * 0.3), (centre, 0, top * 0.45),
-           lens=40)
+    cam_dist = max((x - spacing) * 1.25, top * 2.5)
+    side = 1 if behind else -1  # from behind: as the third-person camera sees a robot
+    camera(sc, (centre + cam_dist * 0.1, side * cam_dist, cam_dist * 0.3 + top * 0.3),
+           (centre, 0, top * 0.45), lens=40)
     sc.frame_set(1)
     render(sc, path, w, h)
 
@@ -234,13 +244,16 @@ def main():
         if not args.no_characters:
             for name in chars:
                 pose_sheet(name, args.preview)
-            lineup(chars, os.path.join(args.preview, "lineup.png"), 0.6, 1600, 700)
+            lineup(chars, os.path.join(args.preview, "lineup.png"), 0.6, 1000, 440)
+            lineup(chars, os.path.join(args.preview, "lineup_back.png"), 0.6, 1000, 440, behind=True)
         have = {r["name"] for r in rows}
-        for sheet, names, gap in (("pieces", pieces.BATTLEFIELD, 1.0), ("props", pieces.LARGE_PROPS, 1.0),
-                                  ("props_small", pieces.SMALL_PROPS, 0.15)):
+        for sheet, names, gap, turn in (("pieces", pieces.BATTLEFIELD, 1.0, 0),
+                                        ("props", pieces.LARGE_PROPS, 1.0, 0),
+                                        ("props_small", pieces.SMALL_PROPS, 0.15, 0),
+                                        ("weapons", pieces.WEAPONS, 0.15, 90)):
             names = [n for n in names if n in have]
             if names:
-                lineup(names, os.path.join(args.preview, sheet + ".png"), gap, 1600, 600)
+                lineup(names, os.path.join(args.preview, sheet + ".png"), gap, 1000, 375, turn=turn)
     sys.exit(1 if failed else 0)
 
 

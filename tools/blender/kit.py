@@ -130,11 +130,11 @@ class Builder:
         m = m @ Matrix.Diagonal(Vector(size).to_4d())
         bmesh.ops.transform(self.bm, matrix=m, verts=verts)
         if bevel > 0:
-            edges = list({e for v in verts for e in v.link_edges})
+            edges = edges_of(self.bm, verts)
             bmesh.ops.bevel(self.bm, geom=edges + verts, offset=bevel, segments=1,
                             affect="EDGES", profile=0.5)
             verts = [v for v in self.bm.verts if v not in before]
-        bmesh.ops.recalc_face_normals(self.bm, faces=list({f for v in verts for f in v.link_faces}))
+        bmesh.ops.recalc_face_normals(self.bm, faces=faces_of(self.bm, verts))
         self._finish(verts, mat, bone, uv_scale)
         return verts
 
@@ -148,7 +148,7 @@ class Builder:
         rot = Vector((0, 0, 1)).rotation_difference(d.normalized()).to_matrix().to_4x4()
         m = Matrix.Translation((p0 + p1) / 2) @ rot @ Matrix.Diagonal(Vector((width, depth, length, 1)))
         bmesh.ops.transform(self.bm, matrix=m, verts=verts)
-        bmesh.ops.recalc_face_normals(self.bm, faces=list({f for v in verts for f in v.link_faces}))
+        bmesh.ops.recalc_face_normals(self.bm, faces=faces_of(self.bm, verts))
         self._finish(verts, mat, bone, None)
         return verts
 
@@ -162,16 +162,30 @@ class Builder:
         rot = {"z": Matrix(), "x": Matrix.Rotation(math.pi / 2, 4, "Y"),
                "y": Matrix.Rotation(math.pi / 2, 4, "X")}[axis]
         bmesh.ops.transform(self.bm, matrix=Matrix.Translation(Vector(at)) @ rot, verts=verts)
-        bmesh.ops.recalc_face_normals(self.bm, faces=list({f for v in verts for f in v.link_faces}))
+        bmesh.ops.recalc_face_normals(self.bm, faces=faces_of(self.bm, verts))
         self._finish(verts, mat, bone, uv_scale)
         return verts
 
     def sphere(self, radius, at, mat, bone=None, segments=10, rings=6, scale=(1, 1, 1)):
-        res = bmesh.ops.create_uvsphere(self.bm, u_segments=segments, v_segments=rings,
-                                        radius=radius)
-        verts = res["verts"]
+        # Built by hand: Blender's own sphere comes out in a different face order each run.
         m = Matrix.Translation(Vector(at)) @ Matrix.Diagonal(Vector(scale).to_4d())
-        bmesh.ops.transform(self.bm, matrix=m, verts=verts)
+        bottom = self.bm.verts.new(m @ Vector((0, 0, -radius)))
+        top = self.bm.verts.new(m @ Vector((0, 0, radius)))
+        bands = []
+        for r in range(1, rings):
+            a = math.pi * r / rings - math.pi / 2
+            bands.append([self.bm.verts.new(m @ Vector((math.cos(a) * math.cos(2 * math.pi * i / segments) * radius,
+                                                         math.cos(a) * math.sin(2 * math.pi * i / segments) * radius,
+                                                         math.sin(a) * radius)))
+                          for i in range(segments)])
+        for i in range(segments):
+            j = (i + 1) % segments
+            self.bm.faces.new((bottom, bands[0][j], bands[0][i]))
+            self.bm.faces.new((top, bands[-1][i], bands[-1][j]))
+            for lo, hi in zip(bands, bands[1:]):
+                self.bm.faces.new((lo[i], lo[j], hi[j], hi[i]))
+        verts = [bottom, top] + [v for band in bands for v in band]
+        bmesh.ops.recalc_face_normals(self.bm, faces=faces_of(self.bm, verts))
         self._finish(verts, mat, bone, None)
         return verts
 
@@ -184,13 +198,17 @@ class Builder:
         vs = [self.bm.verts.new(p) for p in pts]
         for idx in ((0, 3, 2, 1), (0, 1, 5, 4), (0, 4, 3), (1, 2, 5), (2, 3, 4, 5)):
             self.bm.faces.new([vs[i] for i in idx])
-        bmesh.ops.recalc_face_normals(self.bm, faces=list({f for v in vs for f in v.link_faces}))
+        bmesh.ops.recalc_face_normals(self.bm, faces=faces_of(self.bm, vs))
         self._finish(vs, mat, bone, None)
         return vs
 
     def make(self, parent=None):
         mesh = bpy.data.meshes.new(self.name)
         bmesh.ops.remove_doubles(self.bm, verts=self.bm.verts, dist=1e-5)
+        # Triangles made here with fixed rules: the "beauty" split picks among equal diagonals
+        # (a cylinder's round cap) in no set order, and the file would change from run to run.
+        bmesh.ops.triangulate(self.bm, faces=list(self.bm.faces), quad_method="FIXED",
+                              ngon_method="EAR_CLIP")
         self.bm.to_mesh(mesh)
         self.bm.free()
         for m in self.materials:
@@ -206,6 +224,18 @@ class Builder:
             mod = ob.modifiers.new("Armature", "ARMATURE")
             mod.object = parent
         return ob
+
+
+# Sets of mesh elements iterate in memory order; sorted by index, every run builds the same mesh
+# (and writes the same file).
+def faces_of(bm, verts):
+    bm.faces.index_update()
+    return sorted({f for v in verts for f in v.link_faces}, key=lambda f: f.index)
+
+
+def edges_of(bm, verts):
+    bm.edges.index_update()
+    return sorted({e for v in verts for e in v.link_edges}, key=lambda e: e.index)
 
 
 def euler_matrix(rot):

@@ -106,7 +106,7 @@ def ramp(b):
     for idx in ((0, 3, 2, 1), (0, 1, 5, 4), (0, 4, 3), (1, 2, 5), (2, 3, 4, 5)):
         b.bm.faces.new([vs[i] for i in idx])
     import bmesh
-    bmesh.ops.recalc_face_normals(b.bm, faces=list({f for v in vs for f in v.link_faces}))
+    bmesh.ops.recalc_face_normals(b.bm, faces=kit.faces_of(b.bm, vs))
     b._finish(vs, m, None, None)
     hz = hazard()
     b.box((W, 0.3, 0.04), (0, -L / 2 + 0.15, H + 0.01), hz)
@@ -230,7 +230,7 @@ def _plate(b, pts, th, mat):
         j = (i + 1) % n
         b.bm.faces.new([top[i], bot[i], bot[j], top[j]])
     vs = top + bot
-    bmesh.ops.recalc_face_normals(b.bm, faces=list({f for v in vs for f in v.link_faces}))
+    bmesh.ops.recalc_face_normals(b.bm, faces=kit.faces_of(b.bm, vs))
     b._finish(vs, mat, None, None)
 
 
@@ -249,7 +249,7 @@ def _fin(b, root_front, root_back, height, mat):
         j = (i + 1) % 4
         b.bm.faces.new([a[i], c[i], c[j], a[j]])
     vs = a + c
-    bmesh.ops.recalc_face_normals(b.bm, faces=list({f for v in vs for f in v.link_faces}))
+    bmesh.ops.recalc_face_normals(b.bm, faces=kit.faces_of(b.bm, vs))
     b._finish(vs, mat, None, None)
 
 
@@ -313,6 +313,57 @@ def medkit(b):
     cross((-W / 2 - 0.003, 0, H * 0.38), "x")
 
 
+def gun_metal():
+    return kit.material("gun", (0.1, 0.1, 0.11), texture="metal", metallic=0.75, roughness=0.4)
+
+
+def assault_rifle(b):
+    """Origin at the grip, the muzzle toward the front."""
+    g, furn = gun_metal(), kit.material("furniture", (0.2, 0.19, 0.16), roughness=0.7)
+    b.box((0.05, 0.42, 0.09), (0, -0.1, 0.05), g, bevel=0.01, uv_scale=4)
+    b.box((0.04, 0.24, 0.1), (0, 0.22, 0.02), furn, bevel=0.01)
+    b.box((0.035, 0.05, 0.11), (0, 0.02, -0.03), furn, rot=(-15, 0, 0))
+    b.box((0.035, 0.06, 0.16), (0, -0.14, -0.05), g, rot=(12, 0, 0))
+    b.box((0.05, 0.18, 0.06), (0, -0.36, 0.05), furn, bevel=0.01)
+    b.cylinder(0.015, 0.3, (0, -0.6, 0.06), g, axis="y", segments=6)
+    b.box((0.025, 0.1, 0.035), (0, -0.06, 0.11), g)
+
+
+def sniper_rifle(b):
+    g, furn = gun_metal(), kit.material("furniture", (0.22, 0.24, 0.2), roughness=0.7)
+    b.box((0.05, 0.5, 0.08), (0, -0.12, 0.05), g, bevel=0.01, uv_scale=4)
+    b.box((0.045, 0.3, 0.11), (0, 0.28, 0.02), furn, bevel=0.015)
+    b.box((0.035, 0.05, 0.11), (0, 0.04, -0.03), furn, rot=(-15, 0, 0))
+    b.box((0.03, 0.05, 0.08), (0, -0.12, -0.03), g)
+    b.cylinder(0.015, 0.6, (0, -0.66, 0.06), g, axis="y", segments=6)
+    b.cylinder(0.03, 0.32, (0, -0.1, 0.14), g, axis="y", segments=8)
+    b.cylinder(0.036, 0.05, (0, -0.28, 0.14), g, axis="y", segments=8)
+    for y in (-0.18, 0.0):
+        b.box((0.02, 0.03, 0.05), (0, y, 0.105), g)
+    for x in (-0.03, 0.03):
+        b.box((0.015, 0.015, 0.14), (x, -0.34, -0.02), g, rot=(25, 0, 0))
+
+
+def knife(b):
+    blade = kit.material("blade", (0.75, 0.76, 0.78), metallic=0.9, roughness=0.25)
+    grip = kit.material("grip", (0.08, 0.08, 0.08), roughness=0.7)
+    b.box((0.03, 0.12, 0.03), (0, 0.02, 0), grip, bevel=0.006)
+    b.box((0.07, 0.015, 0.03), (0, -0.045, 0), grip)
+    b.box((0.006, 0.16, 0.028), (0, -0.13, 0.002), blade)
+    b.box((0.006, 0.03, 0.016), (0, -0.22, 0.008), blade, rot=(20, 0, 0))
+
+
+def rocket_launcher(b):
+    tube = kit.material("tube", (0.3, 0.34, 0.24), texture="metal", metallic=0.4, roughness=0.6)
+    g = gun_metal()
+    b.cylinder(0.06, 1.0, (0, -0.2, 0.08), tube, axis="y", segments=10)
+    b.cylinder(0.075, 0.12, (0, -0.68, 0.08), g, axis="y", segments=10)
+    b.cylinder(0.07, 0.1, (0, 0.32, 0.08), g, axis="y", segments=10, radius2=0.085)
+    b.box((0.035, 0.05, 0.12), (0, 0.0, -0.03), g, rot=(-15, 0, 0))
+    b.box((0.035, 0.05, 0.1), (0, -0.25, -0.02), g)
+    b.box((0.03, 0.08, 0.06), (0.07, -0.1, 0.14), g)
+
+
 PIECES = {
     # battlefield pieces
     "wall": wall,
@@ -333,6 +384,11 @@ PIECES = {
     "rocket": missile_like(0.6, 0.06, (0.35, 0.4, 0.25), 4),
     "grenade": grenade,
     "medkit": medkit,
+    # the player's weapons, held at the grip
+    "weapon_assault_rifle": assault_rifle,
+    "weapon_sniper_rifle": sniper_rifle,
+    "weapon_knife": knife,
+    "weapon_rocket_launcher": rocket_launcher,
 }
 
 
@@ -340,6 +396,7 @@ BATTLEFIELD = ["wall", "barrier", "container", "container_blue", "crate", "crate
                "barrel", "barrel_steel", "tower", "fence", "sandbags"]
 LARGE_PROPS = ["jet"]
 SMALL_PROPS = ["missile", "rocket", "grenade", "medkit"]
+WEAPONS = ["weapon_assault_rifle", "weapon_sniper_rifle", "weapon_knife", "weapon_rocket_launcher"]
 
 
 def make(name, out_dir):

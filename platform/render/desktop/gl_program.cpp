@@ -35,6 +35,7 @@ bool GlProgram::build(const char* vertex_source, const char* fragment_source, st
     glDeleteShader(vs);
     return false;
   }
+  locations_.clear();
   id_ = glCreateProgram();
   glAttachShader(id_, vs);
   glAttachShader(id_, fs);
@@ -50,6 +51,14 @@ bool GlProgram::build(const char* vertex_source, const char* fragment_source, st
   glDeleteProgram(id_);
   id_ = 0;
   return false;
+}
+
+GLint GlProgram::uniform(const char* name) const {
+  const auto it = locations_.find(std::string_view(name));
+  if (it != locations_.end()) return it->second;
+  const GLint at = glGetUniformLocation(id_, name);
+  locations_.emplace(name, at);
+  return at;
 }
 
 void GlProgram::set(const char* name, const glm::vec2& v) const {

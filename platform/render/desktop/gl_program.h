@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include <epoxy/gl.h>
@@ -19,7 +20,8 @@ class GlProgram {
   // Compiles and links; on failure `error` holds the driver's log.
   bool build(const char* vertex_source, const char* fragment_source, std::string& error);
   void use() const { glUseProgram(id_); }
-  GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+  // Looked up once per name: asking the driver on every set costs more than the set.
+  GLint uniform(const char* name) const;
 
   void set(const char* name, int v) const { glUniform1i(uniform(name), v); }
   void set(const char* name, float v) const { glUniform1f(uniform(name), v); }
@@ -31,6 +33,7 @@ class GlProgram {
 
  private:
   GLuint id_ = 0;
+  mutable std::map<std::string, GLint, std::less<>> locations_;
 };
 
 }  // namespace zx

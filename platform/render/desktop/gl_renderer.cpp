@@ -12,6 +12,7 @@
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/sphere_collider.h"
+#include "platform/render/atmosphere.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/line_renderer.h"
@@ -43,49 +44,6 @@ void main() {
 }
 )";
 
-const char* kLitFragment = R"(#version 330 core
-in vec3 v_world;
-in vec3 v_normal;
-in vec2 v_uv;
-uniform vec4 u_color;
-uniform vec3 u_emission;
-uniform sampler2D u_texture;
-uniform float u_gloss;
-uniform vec3 u_eye;
-uniform vec3 u_sun_direction;
-uniform vec3 u_sun_color;
-uniform vec3 u_sky_ambient;
-uniform vec3 u_ground_ambient;
-uniform vec3 u_fog_color;
-uniform float u_fog_distance;
-uniform int u_point_count;
-uniform vec4 u_points[4];
-uniform vec3 u_point_colors[4];
-out vec4 o_color;
-
-void main() {
-  vec3 n = normalize(v_normal);
-  vec4 base = u_color * texture(u_texture, v_uv);
-  vec3 to_light = -u_sun_direction;
-  vec3 view = normalize(u_eye - v_world);
-  float diffuse = max(dot(n, to_light), 0.0);
-  float specular = pow(max(dot(n, normalize(to_light + view)), 0.0), 32.0) * u_gloss;
-  vec3 ambient = mix(u_ground_ambient, u_sky_ambient, 0.5 + 0.5 * n.y);
-  vec3 light = ambient + u_sun_color * diffuse;
-  for (int i = 0; i < u_point_count; ++i) {
-    vec3 d = u_points[i].xyz - v_world;
-    float fall = clamp(1.0 - length(d) / u_points[i].w, 0.0, 1.0);
-    light += u_point_colors[i] * max(dot(n, normalize(d)), 0.0) * fall * fall;
-  }
-  vec3 c = base.rgb * light + u_sun_color * specular + u_emission;
-  // Rolls highlights off instead of clipping them: a white floor under a strong sun still
-  // shows its shading. Below about half brightness it changes little.
-  c = vec3(1.0) - exp(-1.4 * c);
-  float fog = clamp(length(u_eye - v_world) / u_fog_distance, 0.0, 1.0);
-  o_color = vec4(mix(c, u_fog_color, 0.5 * fog * fog), base.a);
-}
-)";
-
 // A full-screen triangle; the direction through each pixel picks the gradient.
 const char* kSkyVertex = R"(#version 330 core
 out vec2 v_ndc;
@@ -102,6 +60,9 @@ uniform mat4 u_inverse_view_projection;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+uniform float u_sun_cos;
 out vec4 o_color;
 void main() {
   vec4 near = u_inverse_view_projection * vec4(v_ndc, -1.0, 1.0);
@@ -109,7 +70,44 @@ void main() {
   vec3 d = normalize(far.xyz / far.w - near.xyz / near.w);
   vec3 c = d.y >= 0.0 ? mix(u_horizon, u_zenith, pow(d.y, 0.6))
                       : mix(u_horizon, u_ground, min(1.0, -d.y * 4.0));
-  o_color = vec4(c, 1.0);
+  // The sun: a hard disc in a soft glow that brightens the sky around it.
+  float towards = max(dot(d, u_to_sun), 0.0);
+  c += u_sun_color * (0.3 * pow(towards, 64.0) + 0.1 * pow(towards, 8.0)) * step(0.0, d.y);
+  if (u_sun_cos < 1.0) c = mix(c, vec3(1.0, 0.98, 0.92), smoothstep(u_sun_cos, mix(u_sun_cos, 1.0, 0.3), towards));
+  o_color = vec4(min(c, vec3(1.0)), 1.0);
+}
+)";
+
+// Depth only, from the sun: the shadow map.
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_model;
+uniform mat4 u_view_projection;
+void main() {
+  gl_Position = u_view_projection * u_model * vec4(a_position, 1.0);
+}
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// The resolved anti-aliased picture onto the target.
+const char* kCopyVertex = R"(#version 330 core
+out vec2 v_uv;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  v_uv = 0.5 * p + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kCopyFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_picture;
+out vec4 o_color;
+void main() {
+  o_color = texture(u_picture, v_uv);
 }
 )";
 
@@ -140,26 +138,47 @@ void main() {
 }
 )";
 
-const glm::vec3 kZenith{0.28f, 0.47f, 0.78f};
-const glm::vec3 kHorizon{0.74f, 0.82f, 0.90f};
-const glm::vec3 kGroundHaze{0.42f, 0.44f, 0.47f};
-
 glm::vec4 to_vec4(const Color& c) {
   return {c.r, c.g, c.b, c.a};
+}
+glm::vec3 to_vec3(const Color& c) {
+  return {c.r, c.g, c.b};
+}
+glm::vec3 to_linear(const glm::vec3& c) {
+  return glm::pow(glm::max(c, glm::vec3(0.f)), glm::vec3(2.2f));
 }
 
 // Objects wider than this cast no contact shadow: floors and walls would darken everything.
 constexpr float kMaxBlobFootprint = 3.f;
 // How far below an object its contact shadow still shows.
 constexpr float kShadowReach = 3.f;
+// The shadow map covers the view out to this distance; beyond, the fog takes over.
+constexpr float kShadowDistance = 45.f;
+// Casters smaller than this (metres, the largest side of their bounds) are left out.
+constexpr float kSmallestCaster = 0.35f;
+// How far behind the covered part of the view (towards the sun) casters still count.
+constexpr float kShadowCasterReach = 40.f;
+
+// True when the box lies wholly outside one of the six planes of the clip volume.
+bool outside(const glm::mat4& view_projection, const glm::vec3& min, const glm::vec3& max) {
+  const glm::mat4 t = glm::transpose(view_projection);
+  const glm::vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                               t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (const glm::vec4& plane : planes) {
+    const glm::vec3 far_corner(plane.x >= 0.f ? max.x : min.x, plane.y >= 0.f ? max.y : min.y,
+                               plane.z >= 0.f ? max.z : min.z);
+    if (glm::dot(glm::vec3(plane), far_corner) + plane.w < 0.f) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
 struct GlRenderer::Lighting {
-  glm::vec3 sun_direction = glm::normalize(glm::vec3(-0.35f, -1.f, 0.45f));
-  glm::vec3 sun_color{0.95f, 0.92f, 0.85f};
-  std::vector<glm::vec4> points;  // position, range
-  std::vector<glm::vec3> point_colors;
+  LitFrame frame;
+  glm::vec3 zenith{0.28f, 0.47f, 0.78f}, horizon{0.74f, 0.82f, 0.90f}, ground{0.42f, 0.44f, 0.47f};
+  float sun_size = 2.5f;
+  float fog_end = 250.f;
 };
 
 std::unique_ptr<GlRenderer> GlRenderer::create(const std::filesystem::path& content_dir,
@@ -180,13 +199,17 @@ GlRenderer::GlRenderer(std::filesystem::path content_dir, TextureCache& textures
 }
 
 GlRenderer::~GlRenderer() {
+  free_shadow_map();
+  free_targets();
   if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
 }
 
 bool GlRenderer::build(std::string& error) {
-  if (!lit_.build(kLitVertex, kLitFragment, error) ||
+  if (!lit_.build(kLitVertex, lit_fragment_source(), error) ||
       !sky_.build(kSkyVertex, kSkyFragment, error) ||
-      !unlit_.build(kUnlitVertex, kUnlitFragment, error))
+      !unlit_.build(kUnlitVertex, kUnlitFragment, error) ||
+      !depth_.build(kDepthVertex, kDepthFragment, error) ||
+      !copy_.build(kCopyVertex, kCopyFragment, error))
     return false;
   box_ = std::make_unique<GlMesh>(make_box());
   sphere_ = std::make_unique<GlMesh>(make_sphere());
@@ -197,32 +220,190 @@ bool GlRenderer::build(std::string& error) {
   return true;
 }
 
+void GlRenderer::set_quality(const RenderQuality& quality) {
+  quality_ = quality;
+  quality_.shadow_map_size = std::clamp(quality_.shadow_map_size, 0, 4096);
+  quality_.samples = std::clamp(quality_.samples, 0, 8);
+}
+
+void GlRenderer::free_shadow_map() {
+  if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+  if (shadow_texture_) glDeleteTextures(1, &shadow_texture_);
+  shadow_fbo_ = shadow_texture_ = 0;
+  shadow_size_ = 0;
+}
+
+bool GlRenderer::ensure_shadow_map(int size) {
+  if (size == shadow_size_ && shadow_fbo_) return true;
+  free_shadow_map();
+  glGenTextures(1, &shadow_texture_);
+  glBindTexture(GL_TEXTURE_2D, shadow_texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadow_fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_texture_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (!ok) {
+    free_shadow_map();
+    return false;
+  }
+  shadow_size_ = size;
+  return true;
+}
+
+void GlRenderer::free_targets() {
+  if (msaa_fbo_) glDeleteFramebuffers(1, &msaa_fbo_);
+  if (msaa_color_) glDeleteRenderbuffers(1, &msaa_color_);
+  if (msaa_depth_) glDeleteRenderbuffers(1, &msaa_depth_);
+  if (resolve_fbo_) glDeleteFramebuffers(1, &resolve_fbo_);
+  if (resolve_texture_) glDeleteTextures(1, &resolve_texture_);
+  msaa_fbo_ = msaa_color_ = msaa_depth_ = resolve_fbo_ = resolve_texture_ = 0;
+  target_size_ = glm::ivec2(0);
+  target_samples_ = 0;
+}
+
+bool GlRenderer::ensure_targets(glm::ivec2 pixels, int samples) {
+  if (pixels == target_size_ && samples == target_samples_ && msaa_fbo_) return true;
+  free_targets();
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &most);
+  samples = std::min(samples, static_cast<int>(most));
+  if (samples < 2) return false;
+  glGenRenderbuffers(1, &msaa_color_);
+  glBindRenderbuffer(GL_RENDERBUFFER, msaa_color_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, pixels.x, pixels.y);
+  glGenRenderbuffers(1, &msaa_depth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, msaa_depth_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, pixels.x,
+                                   pixels.y);
+  glGenFramebuffers(1, &msaa_fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_color_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            msaa_depth_);
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glGenTextures(1, &resolve_texture_);
+  glBindTexture(GL_TEXTURE_2D, resolve_texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.x, pixels.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenFramebuffers(1, &resolve_fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolve_texture_, 0);
+  ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (!ok) {
+    free_targets();
+    return false;
+  }
+  target_size_ = pixels;
+  target_samples_ = samples;
+  return true;
+}
+
+GlRenderer::Lighting GlRenderer::gather_lighting(World& world, Render& render,
+                                                 const glm::vec3& eye) const {
+  Lighting l;
+  LitFrame& f = l.frame;
+  f.sun_direction = glm::normalize(glm::vec3(-0.35f, -1.f, 0.45f));
+  f.sun_color = glm::vec3(0.95f, 0.92f, 0.85f);
+  const Atmosphere* air = nullptr;
+  for (const Atmosphere* a : world.find_objects_of_type<Atmosphere>())
+    if (a->enabled()) {
+      air = a;
+      break;
+    }
+  if (air) {
+    l.zenith = to_vec3(air->zenith);
+    l.horizon = to_vec3(air->horizon);
+    l.ground = to_vec3(air->ground);
+    l.sun_size = air->sun_size;
+    f.sky_ambient = to_linear(to_vec3(air->sky_ambient));
+    f.ground_ambient = to_linear(to_vec3(air->ground_ambient));
+    f.fog_color = to_vec3(air->fog_color);
+    f.fog_start = air->fog_start;
+    l.fog_end = air->fog_end;
+    f.exposure = air->exposure;
+  } else {
+    const Atmosphere plain;
+    f.sky_ambient = to_linear(to_vec3(plain.sky_ambient));
+    f.ground_ambient = to_linear(to_vec3(plain.ground_ambient));
+    f.fog_color = l.horizon;
+    f.fog_start = plain.fog_start;
+  }
+  // The draw distance ends in full fog, so nothing pops out of the air at its edge.
+  f.fog_end = std::min(l.fog_end, quality_.draw_distance);
+  f.fog_start = std::min(f.fog_start, 0.6f * f.fog_end);
+
+  bool has_sun = false;
+  struct Point {
+    float score;
+    glm::vec4 where;
+    glm::vec3 color;
+  };
+  std::vector<Point> points;
+  for (Light* light : render.lights()) {
+    const float intensity = light->current_intensity();
+    if (intensity <= 0.f) continue;
+    const glm::vec3 color = to_vec3(light->color) * intensity;
+    if (light->kind == LightKind::Directional) {
+      if (has_sun) continue;
+      f.sun_direction = light->transform().forward();
+      f.sun_color = color;
+      has_sun = true;
+    } else {
+      const glm::vec3 at = light->transform().position();
+      const float range = std::max(light->range, 0.01f);
+      // The brightest near the eye win when there are more than the shader takes.
+      const float beyond = std::max(0.f, glm::distance(at, eye) - range);
+      points.push_back({intensity / (1.f + beyond * beyond), glm::vec4(at, range), color});
+    }
+  }
+  std::stable_sort(points.begin(), points.end(),
+                   [](const Point& a, const Point& b) { return a.score > b.score; });
+  for (const Point& p : points) {
+    if (f.points.size() >= static_cast<size_t>(kMaxPointLights)) break;
+    f.points.push_back(p.where);
+    f.point_colors.push_back(p.color);
+  }
+  return l;
+}
+
 void GlRenderer::draw(World& world, glm::ivec2 pixels) {
   stats_ = {};
-  glViewport(0, 0, pixels.x, pixels.y);
+  GLint target = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
   Render* render = world.service<Render>();
   const std::vector<Camera*> cameras = render ? render->cameras() : std::vector<Camera*>{};
+  const bool smooth =
+      !cameras.empty() && quality_.samples >= 2 && ensure_targets(pixels, quality_.samples);
+  glBindFramebuffer(GL_FRAMEBUFFER, smooth ? msaa_fbo_ : static_cast<GLuint>(target));
+  glViewport(0, 0, pixels.x, pixels.y);
   // Nothing looks at the world: the first camera's clear colour has no camera to come from.
   glClearColor(0.f, 0.f, 0.f, 1.f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (cameras.empty()) return;
 
-  Lighting lighting;
-  bool has_sun = false;
-  for (Light* l : render->lights()) {
-    const glm::vec3 color = glm::vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
-    if (l->kind == LightKind::Directional && !has_sun) {
-      lighting.sun_direction = l->transform().forward();
-      lighting.sun_color = color;
-      has_sun = true;
-    } else if (l->kind == LightKind::Point &&
-               lighting.points.size() < static_cast<size_t>(kMaxPointLights)) {
-      lighting.points.emplace_back(l->transform().position(), std::max(l->range, 0.01f));
-      lighting.point_colors.push_back(color);
-    }
-  }
+  Lighting lighting = gather_lighting(world, *render, cameras.front()->transform().position());
   bool first = true;
   for (const Camera* camera : cameras) {
+    lighting.frame.shadow_texture = 0;
+    if (first && quality_.shadow_map_size > 0 &&
+        draw_shadow_map(world, *render, *camera, lighting.frame)) {
+      glBindFramebuffer(GL_FRAMEBUFFER, smooth ? msaa_fbo_ : static_cast<GLuint>(target));
+      glViewport(0, 0, pixels.x, pixels.y);
+    }
     draw_camera(world, *render, *camera, first, lighting);
     first = false;
     ++stats_.cameras;
@@ -231,12 +412,104 @@ void GlRenderer::draw(World& world, glm::ivec2 pixels) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+  if (!smooth) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_fbo_);
+  glBlitFramebuffer(0, 0, pixels.x, pixels.y, 0, 0, pixels.x, pixels.y, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+  glViewport(0, 0, pixels.x, pixels.y);
+  copy_.use();
+  copy_.set("u_picture", 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, resolve_texture_);
+  glBindVertexArray(empty_vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  // Later passes (the canvas) test against a cleared depth, as they would without smoothing.
+  glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+// The sun's view of the part of the camera's view nearer than the shadow distance, as a
+// sphere so the map's scale stays put while the camera turns, moved in whole texels so
+// shadow edges do not crawl as it moves.
+bool GlRenderer::draw_shadow_map(World& world, Render& render, const Camera& camera,
+                                 LitFrame& frame) {
+  const int size = quality_.shadow_map_size;
+  if (!ensure_shadow_map(size)) return false;
+  const float near = std::max(camera.near_clip, 0.01f);
+  const float far =
+      std::clamp(std::min(camera.far_clip, quality_.draw_distance), near + 1.f, kShadowDistance);
+  const glm::mat4 slice =
+      glm::perspective(glm::radians(camera.field_of_view), camera.aspect(), near, far) *
+      camera.view_matrix();
+  const glm::mat4 back = glm::inverse(slice);
+  glm::vec3 corners[8];
+  glm::vec3 centre(0.f);
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec4 c =
+        back * glm::vec4(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f, 1.f);
+    corners[i] = glm::vec3(c) / c.w;
+    centre += corners[i] / 8.f;
+  }
+  float radius = 0.f;
+  for (const glm::vec3& c : corners) radius = std::max(radius, glm::distance(c, centre));
+  radius = std::ceil(radius);
+  const glm::vec3 dir = glm::normalize(frame.sun_direction);
+  const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  glm::mat4 view = glm::lookAt(glm::vec3(0.f), dir, up);
+  // Snap the centre to the texel grid in the sun's frame.
+  const float texel = 2.f * radius / static_cast<float>(size);
+  glm::vec3 c = glm::vec3(view * glm::vec4(centre, 1.f));
+  c.x = std::floor(c.x / texel) * texel;
+  c.y = std::floor(c.y / texel) * texel;
+  const glm::mat4 projection = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                          -c.z - radius - kShadowCasterReach, -c.z + radius);
+  const glm::mat4 light = projection * view;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+  glViewport(0, 0, size, size);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  // Both faces: planes and open meshes cast as well as closed ones.
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  // The casters go through the same collection as the view, so every kind of mesh casts.
+  std::vector<MeshRenderer*> casters;
+  for (MeshRenderer* r : render.renderers()) {
+    if (!camera.culling_mask.contains(r->object().layer())) continue;
+    const auto b = r->world_bounds();
+    if (outside(light, b.min, b.max)) continue;
+    // Details smaller than a few texels of the map cast nothing anyone would see, and each
+    // costs a draw.
+    const glm::vec3 extent = b.max - b.min;
+    if (std::max({extent.x, extent.y, extent.z}) < kSmallestCaster) continue;
+    // See-through surfaces let the sun through.
+    if (!r->materials().empty() && r->materials()[0] && r->materials()[0]->color().a < 0.5f)
+      continue;
+    casters.push_back(r);
+  }
+  collect(casters, camera, world);
+  depth_.use();
+  depth_.set("u_view_projection", light);
+  for (const Item& item : items_) {
+    depth_.set("u_model", item.model);
+    draw_geometry(item);
+    ++stats_.shadow_casters;
+  }
+  const glm::mat4 to_map =
+      glm::translate(glm::mat4(1.f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.f), glm::vec3(0.5f));
+  frame.shadow_matrix = to_map * light;
+  frame.shadow_texture = shadow_texture_;
+  frame.shadow_texel = 1.f / static_cast<float>(size);
+  return true;
 }
 
 void GlRenderer::draw_camera(World& world, Render& render, const Camera& camera, bool first,
                              const Lighting& lighting) {
   glClear(GL_DEPTH_BUFFER_BIT);
-  if (first) draw_sky(camera);
+  if (first) draw_sky(camera, lighting);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
@@ -244,23 +517,28 @@ void GlRenderer::draw_camera(World& world, Render& render, const Camera& camera,
   glFrontFace(GL_CW);
   collect(render.visible_renderers(camera), camera, world);
   draw_meshes(camera, lighting);
-  draw_contact_shadows(world, camera);
+  // With a shadow map the sun's own shadows ground things; without, a soft disc does.
+  if (!lighting.frame.shadow_texture) draw_contact_shadows(world, camera);
   draw_lines_and_particles(render, camera);
 }
 
-void GlRenderer::draw_sky(const Camera& camera) {
+void GlRenderer::draw_sky(const Camera& camera, const Lighting& lighting) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   sky_.use();
   sky_.set("u_inverse_view_projection", glm::inverse(camera.view_projection_matrix()));
-  sky_.set("u_zenith", kZenith);
-  sky_.set("u_horizon", kHorizon);
-  sky_.set("u_ground", kGroundHaze);
+  sky_.set("u_zenith", lighting.zenith);
+  sky_.set("u_horizon", lighting.horizon);
+  sky_.set("u_ground", lighting.ground);
+  sky_.set("u_to_sun", -glm::normalize(lighting.frame.sun_direction));
+  sky_.set("u_sun_color", glm::min(lighting.frame.sun_color, glm::vec3(1.5f)));
+  sky_.set("u_sun_cos", lighting.sun_size > 0.f
+                            ? std::cos(glm::radians(std::min(lighting.sun_size, 30.f)))
+                            : 2.f);
   glBindVertexArray(empty_vao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
-
 const GlMesh* GlRenderer::mesh_for(const MeshRenderer& r, glm::vec3& scale) {
   scale = r.size;
   switch (r.mesh_kind()) {
@@ -299,14 +577,16 @@ const GlMesh* GlRenderer::mesh_for(const MeshRenderer& r, glm::vec3& scale) {
 void GlRenderer::collect(const std::vector<MeshRenderer*>& renderers, const Camera& camera,
                          World& world) {
   items_.clear();
+  const glm::vec3 eye = camera.transform().position();
   for (const MeshRenderer* r : renderers) {
+    const auto b = r->world_bounds();
+    if (glm::distance(b.closest_point(eye), eye) > quality_.draw_distance) continue;
     Item item;
     glm::vec3 scale;
     item.mesh = mesh_for(*r, scale);
     item.model = glm::scale(r->transform().local_to_world(), scale);
     item.material = !r->materials().empty() ? r->materials()[0].get() : nullptr;
     item.object = &r->object();
-    const auto b = r->world_bounds();
     item.min = b.min;
     item.max = b.max;
     items_.push_back(item);
@@ -348,6 +628,10 @@ void GlRenderer::collect(const std::vector<MeshRenderer*>& renderers, const Came
   }
 }
 
+void GlRenderer::draw_geometry(const Item& item) const {
+  item.mesh->draw();
+}
+
 const GlMesh* GlRenderer::capsule(const glm::vec3& size) {
   const glm::ivec3 mm = glm::ivec3(glm::round(glm::abs(size) * 1000.f));
   auto& mesh = capsules_[{mm.x, mm.y, mm.z}];
@@ -356,43 +640,32 @@ const GlMesh* GlRenderer::capsule(const glm::vec3& size) {
 }
 
 void GlRenderer::draw_meshes(const Camera& camera, const Lighting& lighting) {
-  const glm::vec3 eye = camera.transform().position();
+  LitFrame frame = lighting.frame;
+  frame.eye = camera.transform().position();
   lit_.use();
   lit_.set("u_view_projection", camera.view_projection_matrix());
-  lit_.set("u_eye", eye);
-  lit_.set("u_sun_direction", glm::normalize(lighting.sun_direction));
-  lit_.set("u_sun_color", lighting.sun_color);
-  lit_.set("u_sky_ambient", glm::vec3(0.42f, 0.46f, 0.52f));
-  lit_.set("u_ground_ambient", glm::vec3(0.22f, 0.21f, 0.20f));
-  lit_.set("u_fog_color", kHorizon);
-  lit_.set("u_fog_distance", std::max(camera.far_clip, 1.f) * 0.25f);
-  lit_.set("u_texture", 0);
-  lit_.set("u_point_count", static_cast<int>(lighting.points.size()));
-  if (!lighting.points.empty()) {
-    glUniform4fv(lit_.uniform("u_points"), static_cast<GLsizei>(lighting.points.size()),
-                 &lighting.points[0].x);
-    glUniform3fv(lit_.uniform("u_point_colors"), static_cast<GLsizei>(lighting.point_colors.size()),
-                 &lighting.point_colors[0].x);
-  }
-  glActiveTexture(GL_TEXTURE0);
+  apply_lit_frame(lit_, frame);
 
   const Material fallback;
   auto draw_one = [&](const Item& item) {
     const Material& m = item.material ? *item.material : fallback;
     lit_.set("u_model", item.model);
     lit_.set("u_normal_matrix", glm::transpose(glm::inverse(glm::mat3(item.model))));
+    LitSurface surface;
     const Color c = m.has_color("_Color") || !m.has_color("_TintColor") ? m.color("_Color")
                                                                         : m.color("_TintColor");
-    lit_.set("u_color", to_vec4(c));
+    surface.color = to_vec4(c);
     const Color e = m.has_color("_EmissionColor") ? m.color("_EmissionColor") : Color::black();
-    lit_.set("u_emission", glm::vec3(e.r, e.g, e.b));
-    lit_.set("u_gloss", m.has_float("_Glossiness") ? m.get_float("_Glossiness") : 0.25f);
+    surface.emission = glm::vec3(e.r, e.g, e.b);
+    surface.gloss = m.has_float("_Glossiness") ? m.get_float("_Glossiness") : 0.25f;
     const TextureCache::Texture* t = textures_.find(m.texture);
-    glBindTexture(GL_TEXTURE_2D, t ? t->id : textures_.white());
+    surface.texture = t ? t->id : textures_.white();
+    apply_lit_surface(lit_, surface);
     lit_.set("u_tiling", t ? m.texture_scale("_MainTex") : glm::vec2(1.f));
-    item.mesh->draw();
+    draw_geometry(item);
     ++stats_.meshes;
   };
+  const glm::vec3 eye = frame.eye;
   // Opaque first; see-through surfaces afterwards, farthest first, without writing depth.
   std::vector<std::pair<float, const Item*>> see_through;
   glDisable(GL_BLEND);

@@ -9,10 +9,12 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/render/desktop/gl_lit_shader.h"
 #include "platform/render/desktop/gl_mesh.h"
 #include "platform/render/desktop/gl_program.h"
 #include "platform/render/desktop/gl_texture.h"
 #include "platform/render/material.h"
+#include "platform/render/quality.h"
 
 namespace zx {
 
@@ -23,10 +25,12 @@ class Render;
 class Object;
 
 // Draws the world's 3D view with OpenGL 3.3 core: one pass per enabled camera in drawing
-// order. The first camera paints the sky; later ones keep the picture and draw over it.
+// order. The first camera paints the sky (with the sun, in the colours of the scene's
+// Atmosphere) and gets the sun's shadow map; later ones keep the picture and draw over it.
 // Lit primitives and mesh assets (content/meshes/<name>.obj), materials' colour, emission
-// and texture (content/textures, then content/sprites), contact shadows under small objects,
-// lines and particles.
+// and texture (content/textures, then content/sprites), point lights, distance fog, contact
+// shadows under small objects when there is no shadow map, lines and particles. With
+// anti-aliasing the view is drawn multisampled and resolved onto the target.
 class GlRenderer {
  public:
   struct Stats {
@@ -34,10 +38,11 @@ class GlRenderer {
     int meshes = 0;
     int line_segments = 0;
     int particles = 0;
+    int shadow_casters = 0;
   };
   // Contact shadows drawn, nearest objects first.
   static constexpr int kMaxBlobs = 32;
-  static constexpr int kMaxPointLights = 4;
+  static constexpr int kMaxPointLights = LitFrame::kMaxPointLights;
 
   // Null with the reason when the shaders do not build on this driver.
   static std::unique_ptr<GlRenderer> create(const std::filesystem::path& content_dir,
@@ -48,6 +53,10 @@ class GlRenderer {
   // (triggers stay hidden).
   void set_show_colliders(bool on) { show_colliders_ = on; }
   bool show_colliders() const { return show_colliders_; }
+
+  // Shadow map size, anti-aliasing and draw distance, from the next frame on.
+  void set_quality(const RenderQuality& quality);
+  const RenderQuality& quality() const { return quality_; }
 
   // Draws into the bound framebuffer, `pixels` large. Leaves depth test and culling off.
   void draw(World& world, glm::ivec2 pixels);
@@ -65,11 +74,19 @@ class GlRenderer {
   GlRenderer(std::filesystem::path content_dir, TextureCache& textures);
   bool build(std::string& error);
 
+  Lighting gather_lighting(World& world, Render& render, const glm::vec3& eye) const;
+  bool draw_shadow_map(World& world, Render& render, const Camera& camera, LitFrame& frame);
+  bool ensure_shadow_map(int size);
+  void free_shadow_map();
+  bool ensure_targets(glm::ivec2 pixels, int samples);
+  void free_targets();
   void draw_camera(World& world, Render& render, const Camera& camera, bool first,
                    const Lighting& lighting);
   void collect(const std::vector<MeshRenderer*>& renderers, const Camera& camera, World& world);
-  void draw_sky(const Camera& camera);
+  void draw_sky(const Camera& camera, const Lighting& lighting);
   void draw_meshes(const Camera& camera, const Lighting& lighting);
+  // The item's triangles with whatever program is bound: the view's and the shadow map's.
+  void draw_geometry(const Item& item) const;
   void draw_contact_shadows(World& world, const Camera& camera);
   void draw_lines_and_particles(Render& render, const Camera& camera);
   const GlMesh* mesh_for(const MeshRenderer& r, glm::vec3& scale);
@@ -77,7 +94,7 @@ class GlRenderer {
 
   std::filesystem::path content_dir_;
   TextureCache& textures_;
-  GlProgram lit_, sky_, unlit_;
+  GlProgram lit_, sky_, unlit_, depth_, copy_;
   std::unique_ptr<GlMesh> box_, sphere_, cylinder_, plane_;
   std::map<std::tuple<int, int, int>, std::unique_ptr<GlMesh>> capsules_;  // by size in mm
   std::map<std::string, std::unique_ptr<GlMesh>, std::less<>> assets_;     // null: unreadable
@@ -87,6 +104,12 @@ class GlRenderer {
   std::vector<Item> items_;
   std::array<Material, 4> collider_materials_;
   bool show_colliders_ = false;
+  RenderQuality quality_;
+  GLuint shadow_fbo_ = 0, shadow_texture_ = 0;
+  int shadow_size_ = 0;
+  GLuint msaa_fbo_ = 0, msaa_color_ = 0, msaa_depth_ = 0, resolve_fbo_ = 0, resolve_texture_ = 0;
+  glm::ivec2 target_size_{0};
+  int target_samples_ = 0;
   Stats stats_;
 };
 
