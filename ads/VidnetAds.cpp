@@ -1,7 +1,8 @@
 #include "ads/VidnetAds.h"
 
+#include "ads/AdManager.h"
+#include "platform/core/object.h"
 #include "platform/core/world.h"
-#include "platform/services/video_ad_network.h"
 
 void VidnetAds::InitializeVidnetAds() {
   // The ad object lives for the whole run, and the network is set up once per run: a second
@@ -9,8 +10,28 @@ void VidnetAds::InitializeVidnetAds() {
   if (initialized_) return;
   initialized_ = true;
   TestingMode = world().development_build();
-  if (auto* network = world().service<zx::VideoAdNetwork>())
-    network->initialize(GameId, TestingMode);
+  if (zx::VideoAdNetwork* n = network()) {
+    n->set_listener(ref(), this);
+    n->initialize(GameId, TestingMode);
+  }
+}
+
+zx::VideoAdNetwork* VidnetAds::network() const {
+  return world().service<zx::VideoAdNetwork>();
+}
+
+bool VidnetAds::IsPlacementReady(const std::string& placement) const {
+  const zx::VideoAdNetwork* n = network();
+  return n && n->is_ready(placement);
+}
+
+void VidnetAds::Show(const std::string& placement) {
+  if (zx::VideoAdNetwork* n = network()) n->show(placement);
+}
+
+void VidnetAds::on_ad_finish(const std::string& placement, zx::AdResult result) {
+  if (AdManager* ads = object().get_component<AdManager>())
+    ads->video_finished(placement, result == zx::AdResult::Finished);
 }
 
 void VidnetAds::describe(zx::Describe<VidnetAds>& d) {

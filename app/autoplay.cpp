@@ -25,6 +25,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/services/video_ad_network.h"
 #include "platform/storage/profile_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_events.h"
@@ -168,7 +169,9 @@ std::string AutoplayReport::text() const {
   s.setf(std::ios::fixed);
   s.precision(2);
   s << "battle_time: " << battle_time << "\n"
-    << "frames: " << frames << "\n";
+    << "frames: " << frames << "\n"
+    << "ads_shown: " << ads_shown << "\n"
+    << "double_coins: " << (double_coins ? "taken" : "none") << "\n";
   if (upgrades_bought) s << "upgrades_bought: " << *upgrades_bought << "\n";
   return s.str();
 }
@@ -280,7 +283,11 @@ void Autoplay::results() {
   const bool page_up =
       hud && ((hud->level_success_panel && hud->level_success_panel->active_in_scene()) ||
               (hud->level_fail_panel && hud->level_fail_panel->active_in_scene()));
-  if (page_up || stage_frames_ >= kResultsWaitFrames || !hud) finish_battle();
+  if (!hud || stage_frames_ >= kResultsWaitFrames) {
+    finish_battle();
+    return;
+  }
+  if (page_up && offers_done()) finish_battle();
 }
 
 // The battle's report is kept; the bot is done, or goes back to the menu for the next one.
@@ -288,6 +295,8 @@ void Autoplay::finish_battle() {
   release_controls();
   const AutoplayReport r = report();
   done_.push_back(r);
+  ads_reported_ += r.ads_shown;
+  offer_taken_ = false;
   if (static_cast<int>(done_.size()) >= settings_.battles || !r.ended()) {
     finish();
     return;
@@ -321,6 +330,9 @@ AutoplayReport Autoplay::report() const {
   r.frames = world_.time().frame_count();
   r.coins_before = coins_read_ ? coins_before_ : profile_.get_int("total_coins", 0);
   r.coins_after = profile_.get_int("total_coins", 0);
+  if (const auto* net = world_.service<VideoAdNetwork>())
+    r.ads_shown = static_cast<int>(net->shown().size()) - ads_reported_;
+  r.double_coins = offer_taken_;
   if (stage_ == Stage::Fight || stage_ == Stage::Results || stage_ == Stage::Done) {
     r.kills = battle_session().soldier_killed;
     r.head_shots = battle_session().head_shot_count;

@@ -67,6 +67,8 @@ struct AutoplayReport {
   int coins_after = 0;
   double battle_time = 0.0;  // simulated seconds from the start button to the end
   long long frames = 0;
+  int ads_shown = 0;          // video ads the network was asked to show since the last report
+  bool double_coins = false;  // the results page's double-coins offer was taken
   // Upgrades bought between battles; reported only when the bot shops.
   std::optional<int> upgrades_bought;
   bool ended() const { return outcome != "unfinished"; }
@@ -130,6 +132,9 @@ class Autoplay {
   bool press_battle_button();
   bool press_level_button(int level);
   bool turn_level_page();
+  // The results page's offers (app/autoplay_ads.cpp): closes a house ad in the way, takes
+  // the double-coins offer once and sits through its video; true once nothing is left to do.
+  bool offers_done();
 
   bool has_button(std::string_view operation);
   void start_battle_like_the_menu();
@@ -176,6 +181,9 @@ class Autoplay {
   double battle_ended_at_ = -1.0;
   bool outcome_won_ = false;
   std::optional<AutoplayReport> final_;
+  bool offer_taken_ = false;
+  long long offer_frames_ = 0;
+  int ads_reported_ = 0;  // video ads counted in earlier reports
 
   // Fight memory.
   struct GivenUp {

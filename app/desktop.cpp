@@ -20,6 +20,8 @@
 #include "platform/render/desktop/gl_texture.h"
 #include "platform/render/quality.h"
 #include "platform/render/render.h"
+#include "platform/services/desktop/video_ad_screen.h"
+#include "platform/services/video_ad_network.h"
 #include "platform/storage/profile_store.h"
 #include "platform/ui/desktop/ui_renderer.h"
 #include "platform/ui/ui_draw.h"
@@ -34,6 +36,9 @@ namespace {
 const std::vector<std::string> kOverlayProfileKeys = {
     keys::kTotalCoins,    keys::kLevelsUnlocked,   keys::kRunningLevel,     keys::kPlayerLives,
     keys::kCurrentWeapon, keys::kCurrentCharacter, keys::kSurvivalHighScore};
+
+// How long a video ad plays in the window before it may be closed as watched.
+constexpr double kVideoAdSeconds = 5.0;
 
 // A frame longer than this (a breakpoint, a dragged window) counts as this long, so the game
 // never jumps.
@@ -138,6 +143,11 @@ void DesktopClient::attach(Engine& engine) {
   // Off-screen pictures show the controls help as the window would; nothing feeds it there.
   p.help = &world.add_service<HelpOverlay>(world);
   p.input = std::make_unique<SdlInput>(world, p.settings.content_dir / "input" / "desktop.json");
+  // A shown ad plays for a few seconds; in the window it waits for the player to close it.
+  if (auto* ads = world.service<VideoAdNetwork>()) {
+    ads->set_play_seconds(kVideoAdSeconds);
+    ads->set_viewer_attached(!offscreen);
+  }
   if (offscreen) return;
   world.set_clock(now_seconds);
   float dpi = 0.f;
@@ -223,6 +233,7 @@ void DesktopClient::draw(Engine& engine, glm::ivec2 pixels, float frame_seconds)
   p.imgui->begin_frame();
   for (auto& screen : p.screens) screen(engine);
   if (const auto* gui = world.service<Gui>()) p.imgui->draw_gui(*gui);
+  if (auto* ads = world.service<VideoAdNetwork>()) draw_video_ad_screen(*ads, p.imgui->scale());
   p.imgui->draw_overlay(world, frame_seconds);
   if (p.input && p.help && p.help->shown())
     p.imgui->draw_panel("##help",

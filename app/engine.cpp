@@ -12,6 +12,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/services/analytics.h"
 #include "platform/services/video_ad_network.h"
 #include "platform/storage/profile_store.h"
 #include "platform/ui/ui_events.h"
@@ -55,7 +56,10 @@ void install_services(World& world, const EngineOptions& options) {
   // The network keeps its own small state beside the profile, as it would on a phone.
   const auto ad_state = options.profile_path.parent_path() /
                         (options.profile_path.filename().string() + ".adnet.json");
-  world.add_service<VideoAdNetwork>(ad_state, &world.log());
+  world.add_service<VideoAdNetwork>(ad_state, &world.log(), &world);
+  const auto events = options.profile_path.parent_path() /
+                      (options.profile_path.filename().string() + ".analytics.jsonl");
+  world.add_service<Analytics>(events, &world.log());
 }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {

@@ -1,7 +1,9 @@
 #include "app/registration.h"
 
+#include "ads/AdManager.h"
 #include "ads/ads_registration.h"
 #include "ads/links.h"
+#include "ads/read_date_starter.h"
 #include "app/demo_components.h"
 #include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
@@ -78,6 +80,8 @@ void reset_game_session() {
   main_menu_1::mission_no = 0;
   mission_sel_locking::levels_in_mission = 510;
   links::reset_session();
+  AdManager::reset_session();
+  read_date_starter::dev_release = false;
 }
 
 }  // namespace zx

@@ -1,5 +1,7 @@
 #include "battle/InGameGUI.h"
 
+#include "ads/AdManager.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -170,6 +172,7 @@ void InGameGUI::describe(zx::Describe<InGameGUI>& d) {
       .field("EnemyDeaths", &InGameGUI::EnemyDeaths)
       .field("coins_doubled", &InGameGUI::coins_doubled)
       .field("share_bonus_paid", &InGameGUI::share_bonus_paid)
+      .field("levels_unlocked_at_start", &InGameGUI::levels_unlocked_at_start)
       .op("start_the_game", &InGameGUI::start_the_game)
       .op("AutoShootButtonPressed", &InGameGUI::AutoShootButtonPressed)
       .op("paused_btn_pressed", &InGameGUI::paused_btn_pressed)
@@ -238,6 +241,8 @@ void InGameGUI::start() {
     if (game_starter* s = world().find_object_of_type<game_starter>())
       StarterScript = zx::ref_to(*s);
   level_no = battle_session().level_no;
+  if (const zx::ProfileStore* p = world().profile())
+    levels_unlocked_at_start = p->get_int(keys::kLevelsUnlocked, 1);
   // A session level beyond the scene's levels plays, pays and unlocks as its last one.
   if (const int last = last_defined_level(); last > 0 && level_no > last)
     battle_session().level_no = level_no = last;
@@ -555,10 +560,15 @@ void InGameGUI::Hide_Banner() {
   if (ads_obj) ads_obj->send_message("HideBanner");
 }
 
-// The ad manager does not take interstitial requests yet: these are the places that will
-// make them, and they ask nothing until it does.
-void InGameGUI::show_ad_with_date_checker(int) {}
-void InGameGUI::show_ad_without_date_checker(int) {}
+void InGameGUI::show_ad_with_date_checker(int Pr_InitType) {
+  if (ads_obj)
+    if (auto* ads = ads_obj->get_component<AdManager>()) ads->ShowInterstitial(Pr_InitType, true);
+}
+
+void InGameGUI::show_ad_without_date_checker(int Pr_InitType) {
+  if (ads_obj)
+    if (auto* ads = ads_obj->get_component<AdManager>()) ads->ShowInterstitial(Pr_InitType, false);
+}
 
 // ---- End of battle ----------------------------------------------------------------------
 

@@ -108,6 +108,8 @@ class InGameGUI : public zx::Component, public BattleOutcomes {
   // Extra pay-outs already granted this battle: each is paid once at most.
   bool coins_doubled = false;
   bool share_bonus_paid = false;
+  // "levels_unlocked" as the battle began, before a victory raises it.
+  int levels_unlocked_at_start = 1;
 
   // ---- Buttons ----
   void start_the_game();  // forwarded to the level starter

@@ -1,5 +1,7 @@
 #include "battle/game_starter.h"
 
+#include "ads/AdManager.h"
+
 #include <algorithm>
 #include <string>
 
@@ -361,7 +363,12 @@ void game_starter::Hide_Banner() {
   if (ads_obj) ads_obj->send_message("HideBanner");
 }
 
-// The ad manager takes no interstitial request yet: until it does these ask nothing, as when
-// the ad object is absent.
-void game_starter::show_ad_with_date_checker(int) {}
-void game_starter::show_ad_without_date_checker(int) {}
+void game_starter::show_ad_with_date_checker(int Pr_InitType) {
+  if (ads_obj)
+    if (auto* ads = ads_obj->get_component<AdManager>()) ads->ShowInterstitial(Pr_InitType, true);
+}
+
+void game_starter::show_ad_without_date_checker(int Pr_InitType) {
+  if (ads_obj)
+    if (auto* ads = ads_obj->get_component<AdManager>()) ads->ShowInterstitial(Pr_InitType, false);
+}

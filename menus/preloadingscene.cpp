@@ -1,6 +1,7 @@
 #include "menus/preloadingscene.h"
 
 #include "ads/AdManager.h"
+#include "ads/read_date.h"
 #include "platform/core/world.h"
 #include "platform/services/video_ad_network.h"
 #include "platform/storage/profile_store.h"
@@ -21,8 +22,12 @@ void preloadingscene::awake() {
 }
 
 void preloadingscene::MakeTestingModeEnable() {
-  // The release-date checker's test date is set by the checker itself once it exists; until
-  // then testing mode changes the coins and the country flag.
+  // A development build sees its ads as if released long ago.
+  if (date_checker && !doNotAlterDateChecker)
+    if (auto* checker = date_checker->get_component<read_date>()) {
+      checker->expected_year = 2010;
+      checker->Check_For_Release();
+    }
   can_ignour_country = true;
   default_coins = doNotIncreaseCoins ? 20 : 999999;
 }

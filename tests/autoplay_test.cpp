@@ -28,6 +28,8 @@
 #include "platform/input/touch_button.h"
 #include "platform/input/touch_pad.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/services/analytics.h"
+#include "platform/services/video_ad_network.h"
 #include "platform/storage/profile_store.h"
 #include "platform/ui/button.h"
 #include "player/FPSPlayer.h"
@@ -118,7 +120,8 @@ TEST(AutoplayOptions, ReportIsOneKeyAndValueALine) {
   r.frames = 4200;
   EXPECT_EQ(r.text(),
             "mode: tdm\nlevel: 3\nseed: 9\noutcome: lost\nkills: 12\nhead_shots: 2\n"
-            "coins_before: 10\ncoins_after: 10\nbattle_time: 61.50\nframes: 4200\n");
+            "coins_before: 10\ncoins_after: 10\nbattle_time: 61.50\nframes: 4200\n"
+            "ads_shown: 0\ndouble_coins: none\n");
   EXPECT_TRUE(r.ended());
   r.outcome = "unfinished";
   EXPECT_FALSE(r.ended());
@@ -376,6 +379,47 @@ TEST_F(Autoplaying, TeamDeathmatchEndsByItsRules) {
     EXPECT_GE(battle_session().soldier_killed, battle_session().EnemiesTdm);
   } else {
     EXPECT_GE(battle_session().player_killed, battle_session().EnemiesTdm);
+  }
+}
+
+// The ads of a battle's end: the level-end interstitial on the results and the defeat page,
+// and on the results page the double-coins offer, which the bot takes once: its video pays
+// the battle's coins a second time.
+TEST_F(Autoplaying, WonAndLostBattlesShowTheirInterstitialsAndTheBotTakesTheOfferOnce) {
+  for (const bool lose : {false, true}) {
+    SCOPED_TRACE(lose ? "lost" : "won");
+    AutoplaySettings s;
+    launch(s, lose ? "lose.db" : "win.db");
+    if (lose) {
+      Driver driver(*engine_);
+      std::ostringstream out, err;
+      driver.set_output(out);
+      driver.set_errors(err);
+      std::istringstream script(
+          "until scene 1 timeout 60\n"
+          "wait 2\n"
+          "call \"Player/FPS Player\" Die\n");
+      ASSERT_EQ(driver.run(script, "lose"), 0) << err.str();
+    }
+    std::string printed;
+    ASSERT_EQ(play(printed), 0) << printed;
+    const AutoplayReport r = find_autoplay(engine_->world())->report();
+    ASSERT_EQ(r.outcome, lose ? "lost" : "won") << printed;
+    const auto& net = *engine_->world().service<VideoAdNetwork>();
+    std::vector<std::string> expected = {"video"};
+    if (!lose) expected.push_back("LevelEndRewardVideo");
+    EXPECT_EQ(net.shown(), expected);
+    EXPECT_EQ(r.ads_shown, static_cast<int>(expected.size()));
+    EXPECT_EQ(r.double_coins, !lose);
+    const auto& events = *engine_->world().service<Analytics>();
+    EXPECT_EQ(events.count("ZRVX_For_Vidnet"), 1);
+    EXPECT_EQ(events.count("ZRVX_For_Reward"), lose ? 0 : 1);
+    if (!lose) {
+      // Paid twice over: the doubled pay-out on the page is what the run earned.
+      EXPECT_EQ(r.coins_after - r.coins_before, InGameGUI::instance->total_coins);
+      EXPECT_TRUE(InGameGUI::instance->coins_doubled);
+    }
+    EXPECT_EQ(events.count("ZRVX_Level_no_1"), lose ? 1 : 0);
   }
 }
 

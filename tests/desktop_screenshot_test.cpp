@@ -376,6 +376,28 @@ TEST_F(Screenshot, DeveloperOverlayShowsWhenAsked) {
   EXPECT_NE(err_.find("view needs"), std::string::npos) << err_;
 }
 
+// A video ad on screen covers the whole window, the consent dialog included, with its close
+// button at the top right and its skip button at the bottom right while it plays.
+TEST_F(Screenshot, AVideoAdCoversTheWindowWithItsCloseAndSkipButtons) {
+  const Picture dialog = shot("dialog.png", {});
+  const Picture ad = shot("ad.png",
+                          {"--script", script("ad.zxs",
+                                              "frames 1\n"
+                                              "tap Canvas/Dialog/Yes\n"
+                                              "frames 2\n"
+                                              "call Ads ShowRewardVideoAd_Victory\n")
+                                           .string()},
+                          30);
+  const auto yes = ad.mean(340, 450, 400, 470);  // where the dialog's green button was
+  EXPECT_LT(std::abs(yes[1] - yes[0]), 20.0) << "the Yes button shows through the ad";
+  const auto close = ad.mean(1140, 30, 1240, 60);
+  const auto skip = ad.mean(1140, 660, 1240, 690);
+  const auto plain = ad.mean(100, 500, 300, 600);
+  EXPECT_GT(distance(close, plain), 60.0) << "no close button";
+  EXPECT_GT(distance(skip, plain), 60.0) << "no skip button";
+  EXPECT_GT(ad.difference(dialog, 200, 150, 1080, 550), 5.0);
+}
+
 // The list of controls never covers the consent dialog: it waits for the first battle and
 // shows for five seconds once the start panel goes. Each picture is compared with the same
 // frame with the help switched off, so only the help can make a difference.

@@ -375,16 +375,17 @@ TEST_F(WaysBack, EveryPanelOfTheBattleHudLeadsBackToTheBattle) {
 }
 
 TEST_F(WaysBack, EveryPanelOfTheResultsPagesLeadsBackOrOut) {
-  // Level 3 on a fresh profile asks for a rating first, and a yes offers the rating page.
-  walk_page(
-      {"campaign results",
-       0,
-       3,
-       End::Won,
-       {},
-       {"HUD/WantToRate/Yes", "HUD/WantToRate/No", "HUD/RateUs/Rate", "HUD/RateUs/Close",
-        "HUD/Results/Campaign/Double", "HUD/Results/Campaign/Share", "HUD/ShareAdded/Ok",
-        "HUD/Results/Campaign/Next", "HUD/Results/Campaign/Restart", "HUD/Results/Campaign/Home"}});
+  // Level 3 on a fresh profile asks for a rating first, and a yes offers the rating page. The
+  // battle runs without the start-up scene's ad object, so the double-coins offer is withdrawn
+  // (tests/ads_flow_test.cpp plays it with one).
+  walk_page({"campaign results",
+             0,
+             3,
+             End::Won,
+             {},
+             {"HUD/WantToRate/Yes", "HUD/WantToRate/No", "HUD/RateUs/Rate", "HUD/RateUs/Close",
+              "HUD/Results/Campaign/Share", "HUD/ShareAdded/Ok", "HUD/Results/Campaign/Next",
+              "HUD/Results/Campaign/Restart", "HUD/Results/Campaign/Home"}});
   for (End end : {End::Won, End::Lost})
     walk_page({end == End::Won ? "team deathmatch won" : "team deathmatch lost",
                1,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
+#include <ctime>
 
 namespace zx {
 
@@ -49,6 +51,31 @@ std::string url_refusal(std::string_view url) {
   if (rest.substr(0, 2) != "//" || rest.size() == 2 || rest[2] == '/')
     return "URL without a destination after '" + scheme + "://'";
   return {};
+}
+
+std::optional<UtcDate> parse_utc_date(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  auto number = [&](size_t at, size_t len, int& out) {
+    for (size_t i = at; i < at + len; ++i)
+      if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    return std::from_chars(text.data() + at, text.data() + at + len, out).ec == std::errc();
+  };
+  UtcDate d;
+  if (!number(0, 4, d.year) || !number(5, 2, d.month) || !number(8, 2, d.day)) return std::nullopt;
+  if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1) return std::nullopt;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+  const int days = kDays[d.month - 1] + (d.month == 2 && leap ? 1 : 0);
+  if (d.day > days) return std::nullopt;
+  return d;
+}
+
+UtcDate Device::utc_date() const {
+  if (date_) return *date_;
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
 const char* Device::platform_name() const {

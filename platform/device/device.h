@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,16 @@
 namespace zx {
 
 enum class DevicePlatform { Headless, Desktop };
+
+// A calendar day in UTC.
+struct UtcDate {
+  int year = 1970;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  bool operator==(const UtcDate&) const = default;
+};
+// "yyyy-mm-dd" of a real calendar day (years 1..9999), strictly; nothing otherwise.
+std::optional<UtcDate> parse_utc_date(std::string_view text);
 
 // Checks a URL the game is asked to open (store pages, links from downloaded news): printable
 // ASCII without spaces, at most 2048 characters, one of the schemes https, market, itms-apps
@@ -44,6 +55,10 @@ class Device : public Service {
   bool internet_reachable() const { return internet_reachable_; }
   void set_internet_reachable(bool reachable) { internet_reachable_ = reachable; }
 
+  // Today in UTC: the date a script set, else the system clock's.
+  UtcDate utc_date() const;
+  void set_utc_date(std::optional<UtcDate> date) { date_ = date; }
+
  private:
   World& world_;
   DevicePlatform platform_;
@@ -51,6 +66,7 @@ class Device : public Service {
   bool internet_reachable_ = true;
   std::vector<std::string> opened_urls_;
   UrlOpener opener_;
+  std::optional<UtcDate> date_;
 };
 
 }  // namespace zx
