@@ -165,7 +165,7 @@ zx::Object* AI::lean_object() const {
 
 float AI::player_eye_height() const {
   const FPSRigidBodyWalker* w = walker();
-  return w && w->capsule ? w->capsule->height * 0.25f : 0.f;
+  return w && w->capsule ? w->capsule->height() * 0.25f : 0.f;
 }
 
 bool AI::targets_player() const {

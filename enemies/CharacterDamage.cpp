@@ -188,7 +188,7 @@ void CharacterDamage::RagDollDie(zx::Ref<zx::Rigidbody> hitBody, float bodyForce
 
   for (auto& body : bodies)
     if (body) {
-      body->is_kinematic = false;
+      body->set_kinematic(false);
       body->wake_up();
     }
   const float dir_len = glm::length(lastAttackDir);

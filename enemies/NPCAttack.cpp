@@ -101,7 +101,7 @@ const zx::RaycastHit* NPCAttack::first_hit(std::vector<zx::RaycastHit>& hits) co
   for (const zx::RaycastHit& h : hits) {
     if (!h.collider || is_own(h.collider->object())) continue;
     // Trigger volumes do not stop bullets; the player's lean collider is the one that does.
-    if (h.collider->is_trigger && !h.collider->object().get_component<LeanColliderDamage>())
+    if (h.collider->is_trigger() && !h.collider->object().get_component<LeanColliderDamage>())
       continue;
     return &h;
   }
@@ -155,7 +155,7 @@ void NPCAttack::deliver(const zx::RaycastHit& hit, const glm::vec3& eye, const g
         droid->OnDamage(DamageInfo(damageAmt));
       break;
   }
-  if (body && !body->is_kinematic)
+  if (body && !body->is_kinematic())
     body->add_force_at_position(dir * force, hit.point, zx::ForceMode::Impulse);
 }
 

@@ -51,7 +51,7 @@ zx::Object* NPCRegistry::player_object() {
 float NPCRegistry::player_eye_height() {
   FPSPlayer* player = FPSPlayer::instance.get();
   FPSRigidBodyWalker* w = player ? player->FPSWalkerComponent.get() : nullptr;
-  return w && w->capsule ? w->capsule->height * 0.25f : 0.f;
+  return w && w->capsule ? w->capsule->height() * 0.25f : 0.f;
 }
 
 FPSRigidBodyWalker* NPCRegistry::walker() const {

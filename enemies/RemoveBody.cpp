@@ -18,7 +18,7 @@ void RemoveBody::on_enable() {
 void RemoveBody::freeze_limbs() {
   // Limbs stop falling and stop touching anything, so the body can slide into the ground.
   for (auto* body : object().get_components_in_children<zx::Rigidbody>(true)) {
-    body->is_kinematic = true;
+    body->set_kinematic(true);
   }
   for (auto* c : object().get_components_in_children<zx::Collider>(true)) c->set_enabled(false);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ads/AdManager.h"
 #include "ads/links.h"
 #include "menus/LevelUnlockedHandler.h"
 #include "menus/store_selection.h"
@@ -171,9 +172,15 @@ void main_menu_1::Hide_Banner() {
   if (ads_obj) ads_obj->send_message("HideBanner");
 }
 
-// The ad manager takes no interstitial requests yet; these are where the menu asks for them.
-void main_menu_1::show_ad_with_date_checker(int) {}
-void main_menu_1::show_ad_without_date_checker(int) {}
+void main_menu_1::show_ad_with_date_checker(int Pr_InitType) {
+  if (!ads_obj) return;
+  if (auto* ads = ads_obj->get_component<AdManager>()) ads->ShowInterstitial(Pr_InitType, true);
+}
+
+void main_menu_1::show_ad_without_date_checker(int Pr_InitType) {
+  if (!ads_obj) return;
+  if (auto* ads = ads_obj->get_component<AdManager>()) ads->ShowInterstitial(Pr_InitType, false);
+}
 
 void main_menu_1::set_level(int level) {
   battle_session().level_no = level_no = level;

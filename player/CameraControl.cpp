@@ -355,7 +355,7 @@ void CameraControl::switch_back(float now, float smooth_dt) {
   if (bodyAnimComponent) bodyAnimComponent->tpswitchTime = now;
   thirdPersonActive = false;
   const float half_height =
-      FPSWalkerComponent->capsule ? FPSWalkerComponent->capsule->height * 0.5f : 1.f;
+      FPSWalkerComponent->capsule ? FPSWalkerComponent->capsule->height() * 0.5f : 1.f;
   targetPos2 = camPos + playerObj->transform().up() * offsetAmt.y * half_height;
   tpSwitching = false;
 }

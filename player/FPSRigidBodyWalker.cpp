@@ -72,9 +72,9 @@ void FPSRigidBodyWalker::awake() {
     if (auto* i = object().get_component<InputControl>()) inputControl = zx::ref_to(*i);
   if (!mainObj) mainObj = object().ref();
   if (capsule) {
-    stand_center_y_ = capsule->center.y + (standHeight - capsule->height) * 0.5f;
-    capsule->height = standHeight;
-    capsule->center.y = stand_center_y_;
+    stand_center_y_ = capsule->center().y + (standHeight - capsule->height()) * 0.5f;
+    capsule->set_height(standHeight);
+    capsule->set_center({capsule->center().x, stand_center_y_, capsule->center().z});
   }
   fall_peak_ = transform().position().y;
 }
@@ -168,14 +168,14 @@ void FPSRigidBodyWalker::read_input() {
 // Standing up needs head room; going down always works.
 bool FPSRigidBodyWalker::room_for(float height) const {
   if (!capsule) return true;
-  const float current = capsule->height;
+  const float current = capsule->height();
   if (height <= current) return true;
   auto* physics = world().service<zx::Physics>();
   if (!physics) return true;
-  const glm::vec3 top = transform().transform_point(capsule->center) +
-                        glm::vec3(0, current * 0.5f - capsule->radius, 0);
-  return !physics->sphere_cast(top, capsule->radius * 0.9f, zx::kUp, height - current, world_mask(),
-                               zx::QueryTriggers::Ignore);
+  const glm::vec3 top = transform().transform_point(capsule->center()) +
+                        glm::vec3(0, current * 0.5f - capsule->radius(), 0);
+  return !physics->sphere_cast(top, capsule->radius() * 0.9f, zx::kUp, height - current,
+                               world_mask(), zx::QueryTriggers::Ignore);
 }
 
 void FPSRigidBodyWalker::change_stance(bool want_crouch, bool want_prone) {
@@ -192,8 +192,9 @@ void FPSRigidBodyWalker::apply_stance() {
   if (!capsule) return;
   const float height = prone ? proneHeight : crouched ? crouchHeight : standHeight;
   // The feet stay where they are.
-  capsule->height = height;
-  capsule->center.y = stand_center_y_ - (standHeight - height) * 0.5f;
+  capsule->set_height(height);
+  const glm::vec3 c = capsule->center();
+  capsule->set_center({c.x, stand_center_y_ - (standHeight - height) * 0.5f, c.z});
 }
 
 void FPSRigidBodyWalker::update_lean(float dt) {
@@ -238,9 +239,9 @@ FPSRigidBodyWalker::GroundProbe FPSRigidBodyWalker::ground_probe() const {
   GroundProbe g;
   g.mask = world_mask();
   if (!capsule) return g;
-  const float r = capsule->radius;
-  const glm::vec3 foot =
-      transform().transform_point(capsule->center) - glm::vec3(0, capsule->height * 0.5f - r, 0);
+  const float r = capsule->radius();
+  const glm::vec3 foot = transform().transform_point(capsule->center()) -
+                         glm::vec3(0, capsule->height() * 0.5f - r, 0);
   const float lift = 0.05f;
   g.origin = foot + glm::vec3(0, lift, 0);
   g.radius = r * 0.9f;
@@ -270,7 +271,7 @@ void FPSRigidBodyWalker::fixed_update() {
   zx::Rigidbody* rb = body();
   check_ground();
   track_fall();
-  if (!rb || rb->is_kinematic) return;
+  if (!rb || rb->is_kinematic()) return;
   const float dt = world().time().fixed_delta_time();
 
   glm::vec3 forward = transform().forward();

@@ -73,6 +73,12 @@ zx::Object* MakeCrossHairRed::probe() const {
   if (!cam || !physics) return nullptr;
   const zx::Camera::Ray ray = cam->screen_point_to_ray({screen_width_mid, screen_height_mid});
   const FPSPlayer* p = player();
+  // Mostly the nearest hit is the answer; only when it is the robot itself (the camera behind
+  // it in third person) are the hits past it needed.
+  const auto nearest =
+      physics->raycast(ray.origin, ray.direction, range, kProbeLayers, zx::QueryTriggers::Ignore);
+  if (!nearest) return nullptr;
+  if (!p || !part_of(nearest->collider->object(), p->object())) return &nearest->collider->object();
   for (const zx::RaycastHit& hit : physics->raycast_all(ray.origin, ray.direction, range,
                                                         kProbeLayers, zx::QueryTriggers::Ignore)) {
     zx::Object& o = hit.collider->object();

@@ -59,7 +59,7 @@ void PlayerCharacter::feed_animator(const FPSRigidBodyWalker& walker, const FPSP
 void PlayerCharacter::victory_pose(FPSRigidBodyWalker& walker) {
   posed_ = true;
   if (fpBodyObj) fpBodyObj->set_active(false);
-  if (auto* body = object().get_component<zx::Rigidbody>()) body->is_kinematic = true;
+  if (auto* body = object().get_component<zx::Rigidbody>()) body->set_kinematic(true);
   walker.sprintSpeed = 0.f;
   walker.canRun = false;
   CameraControl* cam = cameraControl ? cameraControl.get() : nullptr;

@@ -61,7 +61,7 @@ void apply_player_hit(zx::World& world, const zx::RaycastHit& hit, const PlayerH
     WeaponEffects::instance->ImpactEffects(o, hit.point, hit.normal);
   }
 
-  if (body && !body->is_kinematic && shot.force > 0.f)
+  if (body && !body->is_kinematic() && shot.force > 0.f)
     body->add_force_at_position(shot.direction * shot.force, hit.point, zx::ForceMode::Impulse);
 }
 
@@ -104,7 +104,7 @@ void apply_player_explosion(zx::World& world, glm::vec3 center, float radius, fl
       else if (strength > it->strength)
         *it = mine;
     }
-    if (body && !body->is_kinematic &&
+    if (body && !body->is_kinematic() &&
         std::find(bodies.begin(), bodies.end(), body) == bodies.end())
       bodies.push_back(body);
   }

@@ -295,6 +295,28 @@ TEST_F(AdsFlow, LevelOneAsksNoInterstitialAndTheHouseAdClosesWithItsButton) {
   EXPECT_TRUE(world().service<UiEvents>()->tap(*dbl).ok);
 }
 
+// The menu's settings button asks for the main-menu interstitial through the ad manager,
+// gated by the release date as every date-checked request is.
+TEST_F(AdsFlow, TheMenuSettingsButtonShowsTheMainMenuInterstitialAfterTheRelease) {
+  for (const bool released : {true, false}) {
+    std::filesystem::remove(dir_ / "profile.db");
+    // A returning player: no language picker over the hub.
+    launch({.date = released ? "2026-12-24" : "2016-01-01",
+            .profile = [](ProfileStore& p) { p.set_int("language_selected", 1); }});
+    net().set_ready("MainMenuInstAd", true);
+    ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
+    step(2);
+    ASSERT_NE(main_menu_1::instance.get(), nullptr);
+    ASSERT_TRUE(main_menu_1::instance->ads_obj) << "the menu finds the ad object";
+    tap("Canvas/MainPage/Settings");
+    step(3);
+    EXPECT_EQ(net().shown().size(), released ? 1u : 0u) << released;
+    if (released && !net().shown().empty()) {
+      EXPECT_EQ(net().shown().front(), "MainMenuInstAd");
+    }
+  }
+}
+
 // The network answers on a later frame, never inside the call that asked.
 TEST_F(AdsFlow, TheNetworkAnswersOnALaterFrame) {
   launch();

@@ -44,7 +44,7 @@ class AimAssistRange : public ThirdPerson {
         vehicle.transform().set_position(at);
         vehicle.add_component<EnemyVehicleHealth>();
         zx::Object& door = world().create_object("Door", &vehicle.transform());
-        door.add_component<zx::BoxCollider>()->size = {1.f, 1.f, 0.2f};
+        door.add_component<zx::BoxCollider>()->set_size({1.f, 1.f, 0.2f});
         return vehicle;
       }
       case Target::Droid:

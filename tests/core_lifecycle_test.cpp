@@ -276,6 +276,34 @@ TEST_F(Lifecycle, LookUpsSeeActiveObjectsUnlessAskedForInactiveOnes) {
   EXPECT_EQ(shown->get_component_in_parent<Recorder>(), shown->get_component<Recorder>());
 }
 
+// The look-ups by tag follow tags changed at run time and keep creation order, whatever
+// order the tags were given in.
+TEST_F(Lifecycle, TagLookUpsFollowTagChangesInCreationOrder) {
+  Object& a = world.create_object("A");
+  Object& b = world.create_object("B");
+  Object& c = world.create_object("C");
+  c.set_tag("Enemy");
+  a.set_tag("Enemy");
+  EXPECT_THAT(world.find_all_with_tag("Enemy"), ElementsAre(&a, &c));
+  b.set_tag("Enemy");
+  a.set_tag("Player");
+  EXPECT_THAT(world.find_all_with_tag("Enemy"), ElementsAre(&b, &c));
+  EXPECT_EQ(world.find_with_tag("Player"), &a);
+  EXPECT_THAT(world.find_all_with_tag("Untagged"), IsEmpty());
+  b.set_active(false);
+  EXPECT_EQ(world.find_with_tag("Enemy"), &c);
+  b.set_active(true);
+  world.destroy(b);
+  EXPECT_THAT(world.find_all_with_tag("Enemy"), ElementsAre(&c));
+  world.step(kDt);
+  a.set_tag("Untagged");
+  Object& d = world.create_object("D");
+  d.set_tag("Enemy");
+  EXPECT_THAT(world.find_all_with_tag("Enemy"), ElementsAre(&c, &d));
+  EXPECT_THAT(world.find_all_with_tag("Untagged"), ElementsAre(&a));
+  EXPECT_EQ(world.find_with_tag("Player"), nullptr);
+}
+
 TEST_F(Lifecycle, ServicesAreFoundByTheirTypeOrABaseFirstAddedFirstAndAfterLateAdditions) {
   EXPECT_EQ(world.service<Speaker>(), nullptr);
   LoudSpeaker& loud = world.add_service<LoudSpeaker>();

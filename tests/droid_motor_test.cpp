@@ -33,8 +33,8 @@ class DroidMotor : public ::testing::Test {
     zx::Object& o = world.create_object("Droid");
     o.add_component<zx::SphereCollider>();
     auto* body = o.add_component<zx::Rigidbody>();
-    body->use_gravity = gravity;
-    body->angular_drag = 0.f;
+    body->set_use_gravity(gravity);
+    body->set_angular_drag(0.f);
     return *o.add_component<Rustborn::FreeMovementMotor>();
   }
   void run(float seconds) {
@@ -154,7 +154,7 @@ TEST_F(DroidMotor, WithoutABodyTheMotorDoesNothing) {
   run(0.2f);
   EXPECT_FALSE(m->IsReady());
   EXPECT_EQ(o.transform().position(), glm::vec3(0.f));
-  o.add_component<zx::Rigidbody>()->use_gravity = false;
+  o.add_component<zx::Rigidbody>()->set_use_gravity(false);
   EXPECT_TRUE(m->IsReady());
   run(0.2f);
   EXPECT_GT(o.transform().position().x, 0.5f);

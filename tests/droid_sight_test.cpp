@@ -97,8 +97,8 @@ class DroidSight : public ::testing::Test {
     o.set_tag("Player");
     o.transform().set_position(feet + glm::vec3(0, 1, 0));
     auto* body = o.add_component<zx::Rigidbody>();
-    body->use_gravity = false;
-    o.add_component<zx::CapsuleCollider>()->radius = 0.4f;
+    body->set_use_gravity(false);
+    o.add_component<zx::CapsuleCollider>()->set_radius(0.4f);
     return o;
   }
   Rustborn::AISight& droid(glm::vec3 eye, float yaw = 0.f) {
@@ -148,10 +148,10 @@ TEST_F(DroidSight, ADroidDoesNotSeeThroughAnotherSolidButDoesThroughATrigger) {
   zx::Object& screen = world().create_object("Screen");
   screen.transform().set_position({0, 1, 0});
   auto* box = screen.add_component<zx::BoxCollider>();
-  box->size = {4, 4, 0.2f};
+  box->set_size({4, 4, 0.2f});
   for (bool trigger : {false, true}) {
     SCOPED_TRACE(trigger ? "trigger" : "solid");
-    box->is_trigger = trigger;
+    box->set_trigger(trigger);
     world().step(1.f / 60);
     EXPECT_EQ(sight.playerVisible, trigger);
   }

@@ -81,7 +81,7 @@ class DroidWeapon : public ::testing::Test {
   }
   zx::BoxCollider& box(zx::Object& o, glm::vec3 size) {
     auto* b = o.add_component<zx::BoxCollider>();
-    b->size = size;
+    b->set_size(size);
     return *b;
   }
 
@@ -263,7 +263,7 @@ TEST_F(Gatling, EachShotOfABurstHurtsTheFirstThingItHits) {
     RecordingHealth* health = target.add_component<RecordingHealth>();
     box(c.healthOnParent ? object("Plate", {0, 1, c.targetZ}, &target) : target, {2, 2, 1});
     zx::Object& wall = object("Wall", {0, 1, 4});
-    if (c.between != kNothing) box(wall, {3, 3, 0.2f}).is_trigger = c.between == kTrigger;
+    if (c.between != kNothing) box(wall, {3, 3, 0.2f}).set_trigger(c.between == kTrigger);
     world.step(kStep);
 
     gun.Fire();

@@ -26,14 +26,14 @@ Rigidbody& body(World& w, const std::string& name, const glm::vec3& position,
                 const glm::vec3& size = {1, 1, 1}) {
   Object& o = w.create_object(name);
   o.transform().set_position(position);
-  o.add_component<BoxCollider>()->size = size;
+  o.add_component<BoxCollider>()->set_size(size);
   return *o.add_component<Rigidbody>();
 }
 
 void ground(World& w, float top = 0.f) {
   Object& g = w.create_object("Ground");
   g.transform().set_position({0, top - 0.5f, 0});
-  g.add_component<BoxCollider>()->size = {40, 1, 40};
+  g.add_component<BoxCollider>()->set_size({40, 1, 40});
 }
 
 // The arena as the game ships it, with a physics world.
@@ -128,9 +128,9 @@ TEST(PhysicsBodies, ForceModesChangeVelocityAsTheyShould) {
     Object& o = w.create_object("Ball");
     o.add_component<SphereCollider>();
     auto* rb = o.add_component<Rigidbody>();
-    rb->mass = 2.f;
-    rb->use_gravity = false;
-    rb->angular_drag = 0.f;
+    rb->set_mass(2.f);
+    rb->set_use_gravity(false);
+    rb->set_angular_drag(0.f);
     if (c.torque)
       rb->add_torque({10, 0, 0}, c.mode);
     else
@@ -145,13 +145,13 @@ TEST(PhysicsBodies, RelativeTorqueTurnsWithTheObjectAndFrozenAxesStayPut) {
   World w;
   w.add_service<Physics>(w);
   Rigidbody& rb = body(w, "Box", {0, 0, 0});
-  rb.use_gravity = false;
+  rb.set_use_gravity(false);
   rb.transform().set_euler_angles({0, 90, 0});
   rb.add_relative_torque({1, 0, 0}, ForceMode::VelocityChange);
   EXPECT_NEAR(rb.angular_velocity().z, -1.f, 1e-4f);
   EXPECT_NEAR(rb.angular_velocity().x, 0.f, 1e-4f);
 
-  rb.freeze_rotation_z = true;
+  rb.set_freeze_rotation_z(true);
   rb.set_angular_velocity({0, 0, 0});
   rb.add_torque({3, 2, 1}, ForceMode::VelocityChange);
   EXPECT_NEAR(rb.angular_velocity().x, 3.f, 1e-4f);
@@ -165,7 +165,7 @@ TEST(PhysicsBodies, ExplosionsPushAwayAndFadeWithDistance) {
   Rigidbody& far_body = body(w, "Far", {0, 0, 3});
   Rigidbody& out_body = body(w, "Out", {-5, 0, 0});
   for (Rigidbody* b : {&near_body, &far_body, &out_body}) {
-    b->use_gravity = false;
+    b->set_use_gravity(false);
     b->add_explosion_force(8.f, {0, 0, 0}, 4.f, 0.f, ForceMode::VelocityChange);
   }
   EXPECT_NEAR(near_body.velocity().x, 8.f * 0.75f, 1e-4f);
@@ -179,7 +179,7 @@ TEST(PhysicsBodies, KinematicBodiesFollowTheirTransformAndPush) {
   ground(w);
   Rigidbody& crate = body(w, "Crate", {2, 0.5f, 0});
   Rigidbody& pusher = body(w, "Pusher", {0, 0.6f, 0}, {1, 1.2f, 1});
-  pusher.is_kinematic = true;
+  pusher.set_kinematic(true);
   steps(w, 20);
   for (int i = 0; i < 50; ++i) {
     pusher.transform().translate({0.04f, 0, 0}, Space::World);  // 2 m/s
@@ -214,10 +214,10 @@ TEST(PhysicsBodies, CompoundBodiesWeighTheirParts) {
   for (float x : {-1.f, 2.f}) {
     Object& end = w.create_object("End", &dumbbell.transform());
     end.transform().set_local_position({x, 0, 0});
-    end.add_component<BoxCollider>()->size = glm::vec3(x < 0 ? 1.f : 2.f);
+    end.add_component<BoxCollider>()->set_size(glm::vec3(x < 0 ? 1.f : 2.f));
   }
   Rigidbody& rb = *dumbbell.add_component<Rigidbody>();
-  rb.use_gravity = false;
+  rb.set_use_gravity(false);
   // Volumes 1 and 8: the centre of mass sits 8/9 of the way.
   EXPECT_NEAR(rb.world_center_of_mass().x, (-1.f + 8.f * 2.f) / 9.f, 1e-4f);
   rb.set_angular_velocity({0, 1, 0});
@@ -241,7 +241,7 @@ TEST(PhysicsBodies, CollidersJoinTheBodyTheyArePutUnder) {
   World w;
   Physics& physics = w.add_service<Physics>(w);
   Rigidbody& bot = body(w, "Bot", {0, 0, 0});
-  bot.use_gravity = false;
+  bot.set_use_gravity(false);
   Object& gun = w.create_object("Gun");
   gun.transform().set_position({0, 0, 3});
   gun.add_component<SphereCollider>();

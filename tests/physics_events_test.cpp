@@ -74,16 +74,16 @@ class PhysicsEvents : public ::testing::Test {
   }
   BoxCollider& box(Object& o, const glm::vec3& size, bool trigger = false) {
     auto* b = o.add_component<BoxCollider>();
-    b->size = size;
-    b->is_trigger = trigger;
+    b->set_size(size);
+    b->set_trigger(trigger);
     return *b;
   }
   // A small ball, gravity off, moving along +x.
   Rigidbody& ball(const std::string& name, const glm::vec3& position, float speed) {
     Object& o = object(name, position);
-    o.add_component<SphereCollider>()->radius = 0.25f;
+    o.add_component<SphereCollider>()->set_radius(0.25f);
     auto* rb = o.add_component<Rigidbody>();
-    rb->use_gravity = false;
+    rb->set_use_gravity(false);
     rb->set_velocity({speed, 0, 0});
     return *rb;
   }
@@ -111,7 +111,7 @@ TEST_F(PhysicsEvents, TriggerEntersStaysAndExitsOnBothSides) {
 TEST_F(PhysicsEvents, TriggersReportAgainstTriggersToo) {
   box(object("Zone", {0, 0, 0}), {2, 2, 2}, true);
   Rigidbody& b = ball("Sensor", {0, 0, 0}, 0.f);
-  b.object().get_component<SphereCollider>()->is_trigger = true;
+  b.object().get_component<SphereCollider>()->set_trigger(true);
   steps(2);
   EXPECT_THAT(story("Zone"), ElementsAre("Zone: enter Sensor", "Zone: stay Sensor"));
 }
@@ -126,12 +126,12 @@ TEST_F(PhysicsEvents, LeavingByDisableOrDestroyReportsExitAtOnce) {
     Object& zone = w.create_object("Zone");
     zone.add_component<ContactProbe>();
     auto* zb = zone.add_component<BoxCollider>();
-    zb->size = {2, 2, 2};
-    zb->is_trigger = true;
+    zb->set_size({2, 2, 2});
+    zb->set_trigger(true);
     Object& ball = w.create_object("Ball");
     ball.add_component<ContactProbe>();
     auto* sphere = ball.add_component<SphereCollider>();
-    ball.add_component<Rigidbody>()->use_gravity = false;
+    ball.add_component<Rigidbody>()->set_use_gravity(false);
     w.step(kStep);
     ASSERT_THAT(story("Zone"), ElementsAre("Zone: enter Ball"));
 
@@ -212,11 +212,11 @@ TEST_F(PhysicsEvents, DroppedBodyReportsOneCollisionEnter) {
 TEST_F(PhysicsEvents, BodyObjectHearsOfItsChildColliders) {
   box(object("Zone", {0, 0, 0}), {2, 2, 2}, true);
   Object& bot = object("Bot", {0, 5, 0});
-  bot.add_component<Rigidbody>()->is_kinematic = true;
+  bot.add_component<Rigidbody>()->set_kinematic(true);
   Object& hand = world.create_object("Hand", &bot.transform());
   hand.transform().set_local_position({0, -5, 0});
   hand.add_component<ContactProbe>();
-  hand.add_component<SphereCollider>()->radius = 0.3f;
+  hand.add_component<SphereCollider>()->set_radius(0.3f);
   steps(1);
   EXPECT_THAT(story("Bot"), ElementsAre("Bot: enter Zone"));
   EXPECT_THAT(story("Hand"), ElementsAre("Hand: enter Zone"));
@@ -228,7 +228,7 @@ TEST_F(PhysicsEvents, OnlyBodiesSetOffTriggersAndOnlyDynamicOnesCollide) {
   box(object("Wall", {0.5f, 0, 0}), {1, 3, 3});
   Object& lift = object("Lift", {0.5f, 1, 0});
   box(lift, {1, 1, 1});
-  lift.add_component<Rigidbody>()->is_kinematic = true;
+  lift.add_component<Rigidbody>()->set_kinematic(true);
   steps(3);
   // The kinematic lift sits in the wall and the zone: only the zone notices.
   EXPECT_THAT(story("Zone"), ElementsAre("Zone: enter Lift", "Zone: stay Lift"));

@@ -30,7 +30,7 @@ class PhysicsQueries : public ::testing::Test {
     o.transform().set_position(position);
     o.set_layer(layer);
     C* c = o.add_component<C>();
-    c->is_trigger = trigger;
+    c->set_trigger(trigger);
     return *c;
   }
 
@@ -96,9 +96,9 @@ TEST_F(PhysicsQueries, RaysReportHitsInOrderWithTriggersAndLayersAsAsked) {
 }
 
 TEST_F(PhysicsQueries, SphereCastPassesThroughWhatItStartsIn) {
-  add("Start", {0, 0, 0}).size = {2, 2, 2};
+  add("Start", {0, 0, 0}).set_size({2, 2, 2});
   add("Wall", {0, 0, 5});
-  add("Post", {1.1f, 0, 2.5f}).size = {0.2f, 1, 0.2f};  // near face 1.0 from the path
+  add("Post", {1.1f, 0, 2.5f}).set_size({0.2f, 1, 0.2f});  // near face 1.0 from the path
   const struct {
     float radius;
     std::string hit;
@@ -125,7 +125,7 @@ TEST_F(PhysicsQueries, SphereCastPassesThroughWhatItStartsIn) {
 }
 
 TEST_F(PhysicsQueries, SphereCastAllReportsEveryColliderOnceNearestFirst) {
-  add("Start", {0, 0, 0}).size = {2, 2, 2};
+  add("Start", {0, 0, 0}).set_size({2, 2, 2});
   add("Far", {0, 0, 9});
   add("Near", {0, 0, 3});
   add("Trigger", {0, 0, 6}, 0, true);
@@ -146,13 +146,13 @@ TEST_F(PhysicsQueries, SphereCastAllReportsEveryColliderOnceNearestFirst) {
 TEST_F(PhysicsQueries, OverlapSphereFindsWhatTouchesIt) {
   add("Inside", {2.4f, 0, 0});  // near face at 1.9
   add("Outside", {2.6f, 0, 0});
-  add<SphereCollider>("Ball", {0, 3, 0}).radius = 1.2f;
+  add<SphereCollider>("Ball", {0, 3, 0}).set_radius(1.2f);
   add("Zone", {-2, 0, 0}, 0, true);
   add("Masked", {0, 0, 1}, 5);
   Object& mover = world.create_object("Mover");
   mover.transform().set_position({0, -1.5f, 0});
   mover.add_component<CapsuleCollider>();
-  mover.add_component<Rigidbody>()->use_gravity = false;
+  mover.add_component<Rigidbody>()->set_use_gravity(false);
   EXPECT_THAT(names(physics->overlap_sphere({0, 0, 0}, 2.f)),
               ElementsAreArray({"Inside", "Ball", "Zone", "Masked", "Mover"}));
   EXPECT_THAT(
@@ -191,35 +191,91 @@ TEST_F(PhysicsQueries, ShapeChangesTakeEffect) {
   auto side = [&](float x) { return physics->raycast({x, 0, -5}, {0, 0, 1})->distance - 5.f; };
   EXPECT_NEAR(top(0), 1.f, kRound);
   EXPECT_NEAR(side(0), -0.5f, kRound);
-  capsule.height = 4.f;
+  capsule.set_height(4.f);
   EXPECT_NEAR(top(0), 2.f, kRound);
-  capsule.radius = 1.f;
+  capsule.set_radius(1.f);
   EXPECT_NEAR(side(0), -1.f, kRound);
   EXPECT_NEAR(capsule.bounds().top(), 2.f, 1e-5f);
-  capsule.height = 1.f;  // shorter than its width: a ball
+  capsule.set_height(1.f);  // shorter than its width: a ball
   EXPECT_NEAR(top(0), 1.f, kRound);
-  capsule.direction = 2;
-  capsule.height = 6.f;
+  capsule.set_direction(2);
+  capsule.set_height(6.f);
   EXPECT_NEAR(side(0), -3.f, kRound);
   EXPECT_NEAR(sphere.bounds().top(), 0.5f, 1e-5f);
-  sphere.radius = 2.f;
+  sphere.set_radius(2.f);
   EXPECT_NEAR(top(10), 2.f, kRound);
-  sphere.center = {0, 1, 0};
+  sphere.set_center({0, 1, 0});
   EXPECT_NEAR(top(10), 3.f, kRound);
-  sphere.is_trigger = true;
+  sphere.set_trigger(true);
   EXPECT_FALSE(physics->raycast({10, 5, 0}, {0, -1, 0}, Physics::kNoLimit, LayerMask::everything(),
                                 QueryTriggers::Ignore));
+}
+
+// The physics world hears of every move, new parent and layer, however far up it is made.
+TEST_F(PhysicsQueries, MovesParentsAndLayersReachTheQueries) {
+  Object& shelf = world.create_object("Shelf");
+  Object& cart = world.create_object("Cart");
+  cart.transform().set_position({-5, 0, 0});
+  add("Crate", {0, 0, 0}, 0, false, &shelf.transform());
+  Object& lift = world.create_object("Lift");
+  lift.add_component<Rigidbody>()->set_kinematic(true);
+  Object& step = world.create_object("Step", &lift.transform());
+  step.add_component<BoxCollider>();
+  lift.transform().set_position({0, 0, 10});
+  auto below = [&](float x, float z, LayerMask layers = LayerMask::everything()) {
+    return first({x, 5, z}, {0, -1, 0}, Physics::kNoLimit, layers);
+  };
+  EXPECT_EQ(below(0, 0), "Crate");
+  EXPECT_EQ(below(0, 10), "Step");
+
+  shelf.transform().set_position({5, 0, 0});
+  EXPECT_EQ(below(0, 0), "");
+  EXPECT_EQ(below(5, 0), "Crate");
+  shelf.transform().set_local_scale({3, 1, 1});  // the crate grows with its shelf
+  EXPECT_EQ(below(6.2f, 0), "Crate");
+  shelf.transform().set_local_scale({1, 1, 1});
+
+  Object& crate = *shelf.find_child("Crate");
+  crate.transform().set_parent(&cart.transform(), false);
+  EXPECT_EQ(below(5, 0), "");
+  EXPECT_EQ(below(-5, 0), "Crate");
+  cart.transform().set_position({-8, 0, 0});
+  shelf.transform().set_position({20, 0, 0});
+  EXPECT_EQ(below(-8, 0), "Crate");
+
+  crate.set_layer(3);
+  EXPECT_EQ(below(-8, 0, LayerMask::of({0})), "");
+  EXPECT_EQ(below(-8, 0, LayerMask::of({3})), "Crate");
+
+  // A part of a body, moved with the body and within it.
+  lift.transform().set_position({0, 0, 20});
+  EXPECT_EQ(below(0, 10), "");
+  EXPECT_EQ(below(0, 20), "Step");
+  step.transform().set_local_position({3, 0, 0});
+  EXPECT_EQ(below(0, 20), "");
+  EXPECT_EQ(below(3, 20), "Step");
+  step.set_layer(4);
+  EXPECT_EQ(below(3, 20, LayerMask::of({0})), "");
+  EXPECT_EQ(below(3, 20, LayerMask::of({4})), "Step");
+
+  // Gone colliders hear nothing more, and what moves after them is still followed.
+  world.destroy(crate);
+  world.step(0.02f);
+  cart.transform().set_position({0, 0, 0});
+  EXPECT_EQ(below(0, 0), "");
+  lift.transform().set_position({0, 0, 0});
+  EXPECT_EQ(below(3, 0), "Step");
 }
 
 TEST_F(PhysicsQueries, HitsOnABodyNameThePartThatWasHit) {
   Object& bot = world.create_object("Bot");
   auto* rb = bot.add_component<Rigidbody>();
-  rb->is_kinematic = true;
-  bot.add_component<BoxCollider>()->size = {1, 2, 1};
+  rb->set_kinematic(true);
+  bot.add_component<BoxCollider>()->set_size({1, 2, 1});
   SphereCollider& head = add<SphereCollider>("Head", {0, 1.4f, 0}, 0, false, &bot.transform());
-  head.radius = 0.4f;
+  head.set_radius(0.4f);
   add<SphereCollider>("Shield", {0, 0, -1}, 6, false, &bot.transform());
-  add("Floor", {0, -1.5f, 0}).size = {10, 1, 10};
+  add("Floor", {0, -1.5f, 0}).set_size({10, 1, 10});
 
   auto head_hit = physics->raycast({0, 5, 0}, {0, -1, 0});
   ASSERT_TRUE(head_hit);
@@ -237,10 +293,10 @@ TEST_F(PhysicsQueries, HitsOnABodyNameThePartThatWasHit) {
 TEST_F(PhysicsQueries, PartsOfABodyOutsideTheMaskAreNeverTested) {
   Object& bot = world.create_object("Bot");
   bot.transform().set_position({0, 0, 5});
-  bot.add_component<Rigidbody>()->is_kinematic = true;
-  bot.add_component<BoxCollider>()->size = {1, 1, 1};
+  bot.add_component<Rigidbody>()->set_kinematic(true);
+  bot.add_component<BoxCollider>()->set_size({1, 1, 1});
   // Round the origin, where every query below starts.
-  add<SphereCollider>("Armour", {0, 0, 0}, 6, false, &bot.transform()).radius = 1.f;
+  add<SphereCollider>("Armour", {0, 0, 0}, 6, false, &bot.transform()).set_radius(1.f);
 
   const struct {
     LayerMask layers;
@@ -276,10 +332,10 @@ TEST_F(PhysicsQueries, PartsOfABodyOutsideTheMaskAreNeverTested) {
 
 // The player's ground check: a sphere from inside its own capsule, down to the floor.
 TEST_F(PhysicsQueries, ACastFromInsideAnExcludedBodyTestsOnlyWhatIsBeyondIt) {
-  add("Floor", {0, -1.5f, 0}).size = {10, 1, 10};
+  add("Floor", {0, -1.5f, 0}).set_size({10, 1, 10});
   Object& walker = world.create_object("Walker");
   walker.set_layer(11);
-  walker.add_component<Rigidbody>()->is_kinematic = true;
+  walker.add_component<Rigidbody>()->set_kinematic(true);
   walker.add_component<CapsuleCollider>();
   LayerMask ground = LayerMask::everything();
   ground.bits &= ~(1u << 11);

@@ -46,7 +46,7 @@ std::vector<Triangle> triangles(const TriangleSoup& s) {
 TEST(PhysicsShapes, StaticGeometryTakesSolidStaticCollidersOnly) {
   World w;
   add<BoxCollider>(w, "Box", {0, 0, 0});
-  add<BoxCollider>(w, "Trigger", {5, 0, 0}).is_trigger = true;
+  add<BoxCollider>(w, "Trigger", {5, 0, 0}).set_trigger(true);
   add<BoxCollider>(w, "Masked", {10, 0, 0}, 4);
   add<BoxCollider>(w, "Disabled", {15, 0, 0}).set_enabled(false);
   add<BoxCollider>(w, "Inactive", {20, 0, 0}).object().set_active(false);
@@ -62,21 +62,21 @@ TEST(PhysicsShapes, StaticGeometryTakesSolidStaticCollidersOnly) {
 TEST(PhysicsShapes, GeneratedTrianglesLieOnTheShapeAndFaceOut) {
   World w;
   BoxCollider& box = add<BoxCollider>(w, "Box", {1, 2, 3});
-  box.size = {2, 4, 6};
-  box.center = {0, 1, 0};
+  box.set_size({2, 4, 6});
+  box.set_center({0, 1, 0});
   box.object().transform().set_euler_angles({0, 30, 0});
   SphereCollider& ball = add<SphereCollider>(w, "Ball", {-5, 0, 0});
-  ball.radius = 0.5f;
+  ball.set_radius(0.5f);
   ball.object().transform().set_local_scale({2, 1, 1});  // the largest axis scales it
   CapsuleCollider& pill = add<CapsuleCollider>(w, "Pill", {0, 0, 10});
-  pill.direction = 0;
-  pill.height = 3.f;
+  pill.set_direction(0);
+  pill.set_height(3.f);
 
   // Distance from the surface of each solid, and its centre.
   const glm::quat box_rot = box.object().transform().rotation();
-  const glm::vec3 box_center = box.object().transform().transform_point(box.center);
+  const glm::vec3 box_center = box.object().transform().transform_point(box.center());
   auto off_box = [&](const glm::vec3& p) {
-    const glm::vec3 l = glm::abs(glm::inverse(box_rot) * (p - box_center)) - box.size * 0.5f;
+    const glm::vec3 l = glm::abs(glm::inverse(box_rot) * (p - box_center)) - box.size() * 0.5f;
     return std::max({l.x, l.y, l.z});
   };
   auto off_ball = [](const glm::vec3& p) { return glm::length(p - glm::vec3(-5, 0, 0)) - 1.f; };
@@ -155,7 +155,7 @@ TEST(PhysicsShapes, BoundsFollowScaleAndRotation) {
   EXPECT_NEAR(b.extents().y, 0.5f, 1e-5f);
   EXPECT_NEAR(b.center().x, 1.f, 1e-5f);
   CapsuleCollider& pill = add<CapsuleCollider>(w, "Pill", {0, 5, 0});
-  pill.center = {0, 1, 0};
+  pill.set_center({0, 1, 0});
   EXPECT_NEAR(pill.bounds().top(), 7.f, 1e-5f);
   EXPECT_NEAR(pill.bounds().bottom(), 5.f, 1e-5f);
   EXPECT_TRUE(pill.bounds().contains({0.4f, 6, 0.4f}));

@@ -132,9 +132,9 @@ TEST_F(PlayerMotion, CrouchAndProneLowerTheCapsuleAndStandingUpRestoresIt) {
         Step{&InputControl::jumpPress, 2.f}}) {
     input().*s.press = true;
     seconds(0.5f);
-    EXPECT_FLOAT_EQ(walker().capsule->height, s.height);
-    const float bottom = player_obj().transform().position().y + walker().capsule->center.y -
-                         walker().capsule->height * 0.5f;
+    EXPECT_FLOAT_EQ(walker().capsule->height(), s.height);
+    const float bottom = player_obj().transform().position().y + walker().capsule->center().y -
+                         walker().capsule->height() * 0.5f;
     EXPECT_NEAR(bottom, feet, 0.05f);
     EXPECT_TRUE(walker().grounded);
   }
@@ -263,7 +263,7 @@ TEST_F(PlayerMotion, VictoryPoseWaitsForTheLandingAndEndsTheBattleOnce) {
   ASSERT_EQ(gm().won_after.size(), 1u);
   EXPECT_FLOAT_EQ(gm().won_after[0], 0.7f);
   EXPECT_TRUE(gm().GameEndedStopShooting);
-  EXPECT_TRUE(body().is_kinematic);
+  EXPECT_TRUE(body().is_kinematic());
   EXPECT_EQ(walker().sprintSpeed, 0.f);
   EXPECT_FALSE(walker().canRun);
   Animator& anim = *player_obj().find_child("Body")->get_component<Animator>();

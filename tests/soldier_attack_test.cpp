@@ -90,7 +90,7 @@ TEST_F(Attack, AShotOnTheLeanColliderHurtsThePlayer) {
   zx::Object& lean = world().create_object("Lean");
   lean.set_layer(20);
   lean.transform().set_position({5.f, 1.5f, 0.f});
-  lean.add_component<zx::BoxCollider>()->size = {0.6f, 0.6f, 0.6f};
+  lean.add_component<zx::BoxCollider>()->set_size({0.6f, 0.6f, 0.6f});
   lean.add_component<LeanColliderDamage>()->FPSPlayerComponent = zx::ref_to(player);
   AI& ai = spawn("soldier", {5.f, 0.f, -15.f});
   step();
@@ -121,7 +121,7 @@ TEST_F(Attack, AShotPushesALooseBody) {
   crate.transform().set_position({5.f, 1.6f, 0.f});
   crate.add_component<zx::BoxCollider>();
   auto* body = crate.add_component<zx::Rigidbody>();
-  body->use_gravity = false;
+  body->set_use_gravity(false);
   AI& ai = spawn("soldier", {5.f, 0.f, -15.f});
   step();
   NPCAttack& g = aim(ai, crate.transform().position());

@@ -187,7 +187,7 @@ TEST_F(Damage, ARagdollDeathIsReportedOnceAndLeavesABodyThatGoesAway) {
   EXPECT_FALSE(ai.object().get_component<zx::Animator>()->enabled());
   EXPECT_FALSE(ai.object().get_component<NPCAttack>()->enabled());
   ASSERT_GT(h.bodies.size(), 1u);
-  for (auto& b : h.bodies) EXPECT_FALSE(b->is_kinematic);
+  for (auto& b : h.bodies) EXPECT_FALSE(b->is_kinematic());
   auto* remover = ai.object().get_component<RemoveBody>();
   EXPECT_TRUE(remover->enabled());
   EXPECT_FLOAT_EQ(remover->bodyStayTime, 0.5f);
@@ -204,6 +204,54 @@ TEST_F(Damage, ARagdollDeathIsReportedOnceAndLeavesABodyThatGoesAway) {
   EXPECT_LT(h.MyHead->transform().position().y, headY) << "the ragdoll falls";
   step(60 * 3);
   EXPECT_FALSE(body) << "the body is taken away after its stay and sinking";
+}
+
+// A dead soldier's limbs come to rest and sleep, so a field of bodies costs the physics step
+// nothing; a hit wakes the body it strikes, and it settles and sleeps again.
+TEST_F(Damage, ARagdollSettlesSleepsAndWakesWhenHit) {
+  RecordingWaveSystem& waves = make_wave_system();
+  AI& ai = spawn("soldier", {0.f, 0.f, 0.f});
+  CharacterDamage& h = health(ai);
+  h.WaveSystemScript = zx::ref_to(waves);
+  h.removeBody = false;  // the body stays
+  step();
+  part(ai, "Torso").ApplyDamage(1000.f, kDir, {}, {}, false, false);
+  ASSERT_TRUE(h.ragdollActive);
+  ASSERT_GT(h.bodies.size(), 1u);
+  auto sleeping = [&] {
+    int n = 0;
+    for (auto& b : h.bodies) n += b->is_sleeping() ? 1 : 0;
+    return n;
+  };
+  const float headY = h.MyHead->transform().position().y;
+  step(20);
+  EXPECT_LT(h.MyHead->transform().position().y, headY) << "the ragdoll falls";
+  EXPECT_EQ(sleeping(), 0) << "nothing sleeps while it falls";
+  int frames = 0;
+  while (sleeping() < static_cast<int>(h.bodies.size()) && frames < 60 * 10) {
+    step();
+    ++frames;
+  }
+  EXPECT_EQ(sleeping(), static_cast<int>(h.bodies.size()))
+      << "asleep after " << frames << " frames";
+  EXPECT_LT(frames, 60 * 5);
+  const glm::vec3 rest = h.MyHead->transform().position();
+  step(60);
+  EXPECT_EQ(h.MyHead->transform().position(), rest) << "a sleeping body stays put";
+
+  // A shot's push on the torso, as a weapon's hit gives it, wakes the body.
+  zx::Rigidbody* torso = part(ai, "Torso").object().get_component<zx::Rigidbody>();
+  torso->add_force_at_position(kDir * 20.f, torso->transform().position(), zx::ForceMode::Impulse);
+  step();
+  EXPECT_NE(h.MyHead->transform().position(), rest) << "and moves it";
+  EXPECT_LT(sleeping(), static_cast<int>(h.bodies.size())) << "the hit wakes the body";
+  EXPECT_FALSE(torso->is_sleeping());
+  frames = 0;
+  while (sleeping() < static_cast<int>(h.bodies.size()) && frames < 60 * 10) {
+    step();
+    ++frames;
+  }
+  EXPECT_EQ(sleeping(), static_cast<int>(h.bodies.size())) << "asleep again after " << frames;
 }
 
 TEST_F(Damage, ASingleBodyAirStrikeDeathSwapsInTheDeadBodyUncounted) {

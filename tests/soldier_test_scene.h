@@ -126,9 +126,9 @@ class SoldierScene : public ::testing::Test {
     p.set_layer(11);
     p.transform().set_position(position);
     auto* capsule = p.add_component<zx::CapsuleCollider>();
-    capsule->height = 2.f;
-    capsule->radius = 0.4f;
-    capsule->center = {0.f, 1.f, 0.f};
+    capsule->set_height(2.f);
+    capsule->set_radius(0.4f);
+    capsule->set_center({0.f, 1.f, 0.f});
     walker_ = p.add_component<FPSRigidBodyWalker>();
     walker_->capsule = zx::ref_to(*capsule);
     zx::Object& w = world().create_object("Weapons", &p.transform());

@@ -44,7 +44,7 @@ class ThirdPerson : public battle_flow::BattleFlow {
     step();
     zx::Object& ground = world().create_object("Range Ground");
     ground.transform().set_position(kRange + glm::vec3(0.f, -0.5f, 0.f));
-    ground.add_component<zx::BoxCollider>()->size = {80.f, 1.f, 80.f};
+    ground.add_component<zx::BoxCollider>()->set_size({80.f, 1.f, 80.f});
     place_player(kRange + glm::vec3(0.f, 1.f, 0.f));
     step_seconds(1.5f);
   }
@@ -88,7 +88,7 @@ class ThirdPerson : public battle_flow::BattleFlow {
     zx::Object& o = world().create_object(name);
     o.set_tag(tag);
     o.transform().set_position(at);
-    o.add_component<zx::BoxCollider>()->size = size;
+    o.add_component<zx::BoxCollider>()->set_size(size);
     return o;
   }
 

@@ -216,7 +216,7 @@ TEST_F(WeaponFire, ShotsPassThePlayersOwnLayersAndPushRigidBodies) {
   box("Lean", {0.f, 1.6f, -0.5f}).set_layer(20);
   Object& crate = box("Crate", {0.f, 1.6f, 2.f});
   Rigidbody* body = crate.add_component<Rigidbody>();
-  body->use_gravity = false;
+  body->set_use_gravity(false);
 
   rifle.Fire();
   step(3.f / 60);
@@ -319,7 +319,7 @@ TEST_F(WeaponFire, AThrownGrenadeLeavesForwardAndUpAndCarriesTheWeaponsDamage) {
 TEST_F(WeaponFire, ARocketFliesPastItsShooterAndExplodesAtTheFirstWall) {
   ready_player();
   // A body round the shooter that the rocket starts inside of.
-  player_->add_component<BoxCollider>()->size = {1.f, 2.f, 2.5f};
+  player_->add_component<BoxCollider>()->set_size({1.f, 2.f, 2.5f});
   WeaponBehavior& launcher = hold(kRocket);
   box("Wall", {0.f, 1.6f, 10.f}, {6.f, 3.f, 1.f});
   DroidHealth& droid = droid_at(*this, "Droid", {2.f, 1.6f, 8.5f}, 500.f);

@@ -102,7 +102,7 @@ class WeaponsTest : public ::testing::Test {
               Transform* parent = nullptr) {
     Object& o = world().create_object(name, parent);
     o.transform().set_position(at);
-    o.add_component<BoxCollider>()->size = size;
+    o.add_component<BoxCollider>()->set_size(size);
     return o;
   }
   size_t count_named(const std::string& name) {

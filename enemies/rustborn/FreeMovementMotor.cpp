@@ -53,7 +53,7 @@ void FreeMovementMotor::fixed_update() {
   const float dt = world().time().fixed_delta_time();
 
   glm::vec3 change = movementDirection * walkingSpeed - body->velocity();
-  if (body->use_gravity) change.y = 0.f;  // gravity owns the vertical
+  if (body->use_gravity()) change.y = 0.f;  // gravity owns the vertical
   const glm::vec3 spin = body->angular_velocity();
   const bool turningHard = stopOnTurning && glm::dot(spin, spin) >= 9.f;
   if (!turningHard)

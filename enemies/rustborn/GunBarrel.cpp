@@ -73,7 +73,7 @@ bool GunBarrel::Shoot(const GatlingWeapon& weapon) {
        physics->raycast_all(origin, direction, weapon.rangeMax, weapon.hitLayers)) {
     zx::Object& o = hit.collider->object();
     if (o.transform().is_child_of(*droid)) continue;
-    if (hit.collider->is_trigger && !CanBeHurt(o)) continue;
+    if (hit.collider->is_trigger() && !CanBeHurt(o)) continue;
     Hurt(o, hit, direction, weapon);
     return true;
   }

@@ -1,5 +1,7 @@
 #include "platform/core/object.h"
 
+#include <utility>
+
 #include "platform/core/world.h"
 #include "platform/scene/describe.h"
 
@@ -10,8 +12,16 @@ Object::Object(World& world, std::string name)
 
 Object::~Object() = default;
 
+void Object::set_tag(std::string tag) {
+  if (tag == tag_) return;
+  std::string old = std::exchange(tag_, std::move(tag));
+  world_.tag_changed(*this, old);
+}
+
 void Object::set_layer(int layer) {
-  if (layer >= 0 && layer < 32) layer_ = layer;
+  if (layer < 0 || layer >= 32 || layer == layer_) return;
+  layer_ = layer;
+  transform_.tell_own();
 }
 
 std::string Object::path() const {

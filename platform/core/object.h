@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,7 +30,7 @@ class Object {
   const std::string& name() const { return name_; }
   void set_name(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void set_tag(std::string tag) { tag_ = std::move(tag); }
+  void set_tag(std::string tag);
   bool compare_tag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void set_layer(int layer);
@@ -141,6 +142,7 @@ class Object {
   World& world_;
   std::string name_;
   std::string tag_ = "Untagged";
+  uint64_t serial_ = 0;  // creation order, for the world's tag index
   int layer_ = 0;
   bool active_self_ = true;
   bool active_in_scene_ = false;

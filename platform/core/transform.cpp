@@ -11,9 +11,15 @@
 
 namespace zx {
 
-void Transform::set_local_rotation(const glm::quat& r) { local_rotation_ = glm::normalize(r); }
+void Transform::set_local_rotation(const glm::quat& r) {
+  local_rotation_ = glm::normalize(r);
+  changed();
+}
 glm::vec3 Transform::local_euler_angles() const { return to_euler(local_rotation_); }
-void Transform::set_local_euler_angles(const glm::vec3& d) { local_rotation_ = from_euler(d); }
+void Transform::set_local_euler_angles(const glm::vec3& d) {
+  local_rotation_ = from_euler(d);
+  changed();
+}
 
 glm::mat4 Transform::local_matrix() const {
   glm::mat4 m = glm::translate(glm::mat4(1.f), local_position_);
@@ -33,6 +39,7 @@ glm::vec3 Transform::position() const {
 
 void Transform::set_position(const glm::vec3& p) {
   local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
+  changed();
 }
 
 glm::quat Transform::rotation() const {
@@ -42,6 +49,7 @@ glm::quat Transform::rotation() const {
 void Transform::set_rotation(const glm::quat& r) {
   local_rotation_ =
       glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * glm::normalize(r) : r);
+  changed();
 }
 
 glm::vec3 Transform::euler_angles() const { return to_euler(rotation()); }
@@ -103,7 +111,36 @@ Transform* Transform::root() {
   return t;
 }
 
+void Transform::add_listener(TransformListener& l) {
+  listeners_.push_back(&l);
+  count_listeners(1);
+}
+
+void Transform::remove_listener(TransformListener& l) {
+  auto it = std::find(listeners_.begin(), listeners_.end(), &l);
+  if (it == listeners_.end()) return;
+  listeners_.erase(it);
+  count_listeners(-1);
+}
+
+void Transform::count_listeners(int delta) {
+  for (Transform* t = this; t; t = t->parent_) t->listened_below_ += delta;
+}
+
+void Transform::tell_own() {
+  for (TransformListener* l : listeners_) l->transform_changed();
+}
+
+void Transform::tell_subtree() {
+  told_in_ = tell_round_;
+  tell_own();
+  for (Transform* c : children_)
+    if (c->listened_below_ > 0) c->tell_subtree();
+}
+
 void Transform::detach() {
+  if (listened_below_ > 0)
+    for (Transform* t = parent_; t; t = t->parent_) t->listened_below_ -= listened_below_;
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
@@ -124,6 +161,8 @@ void Transform::set_parent(Transform* parent, bool keep_world_pose) {
     parent_->children_.push_back(this);
   else
     object_.world().root_added(object_);
+  if (listened_below_ > 0)
+    for (Transform* t = parent_; t; t = t->parent_) t->listened_below_ += listened_below_;
   if (keep_world_pose) {
     set_position(p);
     set_rotation(r);
@@ -131,6 +170,7 @@ void Transform::set_parent(Transform* parent, bool keep_world_pose) {
     local_scale_ = glm::vec3(ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y,
                              ps.z != 0 ? s.z / ps.z : s.z);
   }
+  changed();
   object_.world().activation_changed(object_);
 }
 

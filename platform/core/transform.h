@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,17 @@ namespace zx {
 class Object;
 
 enum class Space { Self, World };
+
+// Hears that a transform's world pose, parent or object layer may have changed: its own, or
+// through an ancestor's. Services that mirror transforms (physics) keep up through this
+// instead of comparing poses every frame. Called on every change, repeats included.
+class TransformListener {
+ public:
+  virtual void transform_changed() = 0;
+
+ protected:
+  ~TransformListener() = default;
+};
 
 // Position, rotation and scale of an object relative to its parent, and the hierarchy.
 class Transform {
@@ -24,9 +36,15 @@ class Transform {
   const glm::vec3& local_position() const { return local_position_; }
   const glm::quat& local_rotation() const { return local_rotation_; }
   const glm::vec3& local_scale() const { return local_scale_; }
-  void set_local_position(const glm::vec3& p) { local_position_ = p; }
+  void set_local_position(const glm::vec3& p) {
+    local_position_ = p;
+    changed();
+  }
   void set_local_rotation(const glm::quat& r);
-  void set_local_scale(const glm::vec3& s) { local_scale_ = s; }
+  void set_local_scale(const glm::vec3& s) {
+    local_scale_ = s;
+    changed();
+  }
   glm::vec3 local_euler_angles() const;
   void set_local_euler_angles(const glm::vec3& degrees);
 
@@ -73,9 +91,24 @@ class Transform {
   void set_as_last_sibling();
   void set_as_first_sibling();
 
+  // A listener stays until removed; remove it before it goes, while the hierarchy stands.
+  void add_listener(TransformListener& l);
+  void remove_listener(TransformListener& l);
+  // Listeners call this once they have taken what they heard: until then a subtree that has
+  // told them of a change does not tell them again.
+  static void listeners_caught_up() { ++tell_round_; }
+
  private:
   friend class World;
+  friend class Object;
   void detach();
+  // Tells the listeners of this transform and of everything below it.
+  void changed() {
+    if (listened_below_ > 0 && told_in_ != tell_round_) tell_subtree();
+  }
+  void tell_subtree();
+  void tell_own();
+  void count_listeners(int delta);  // on this transform and its ancestors
 
   Object& object_;
   glm::vec3 local_position_{0.f};
@@ -83,6 +116,10 @@ class Transform {
   glm::vec3 local_scale_{1.f};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  std::vector<TransformListener*> listeners_;
+  int listened_below_ = 0;  // listeners on this transform and its descendants
+  uint64_t told_in_ = 0;    // the round in which this subtree last told its listeners
+  static inline uint64_t tell_round_ = 1;
 };
 
 }  // namespace zx

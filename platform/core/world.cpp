@@ -23,6 +23,7 @@ World::~World() {
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) (*it)->anchor_->alive = false;
   for (auto& o : objects_)
     for (auto& c : o->components_) c->anchor_->alive = false;
+  tagged_.clear();
   objects_.clear();
   scenes_.reset();
   service_slots_.clear();
@@ -41,6 +42,7 @@ void World::set_scenes(std::unique_ptr<SceneManager> scenes) { scenes_ = std::mo
 Object& World::make_object(std::string name, Transform* parent, bool loading) {
   objects_.push_back(std::make_unique<Object>(*this, std::move(name)));
   Object& o = *objects_.back();
+  o.serial_ = objects_made_++;
   o.in_loading_ = loading;
   roots_.push_back(&o);
   if (parent) {
@@ -245,7 +247,28 @@ bool World::visible(const Component& c, bool include_inactive) const {
   return include_inactive ? !c.object_->in_loading_ : c.object_->active_in_scene_;
 }
 
+void World::tag_changed(Object& o, const std::string& old_tag) {
+  const auto by_serial = [](const Object* a, const Object* b) { return a->serial_ < b->serial_; };
+  if (indexed_tag(old_tag))
+    if (auto it = tagged_.find(old_tag); it != tagged_.end()) {
+      std::vector<Object*>& list = it->second;
+      auto at = std::lower_bound(list.begin(), list.end(), &o, by_serial);
+      if (at != list.end() && *at == &o) list.erase(at);
+    }
+  if (indexed_tag(o.tag_)) {
+    std::vector<Object*>& list = tagged_[o.tag_];
+    list.insert(std::lower_bound(list.begin(), list.end(), &o, by_serial), &o);
+  }
+}
+
 Object* World::find_with_tag(std::string_view tag) const {
+  if (indexed_tag(tag)) {
+    const auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return nullptr;
+    for (Object* o : it->second)
+      if (o->active_in_scene_ && !o->destroyed()) return o;
+    return nullptr;
+  }
   for (auto& o : objects_)
     if (o->active_in_scene_ && !o->destroyed() && o->tag_ == tag) return o.get();
   return nullptr;
@@ -253,6 +276,12 @@ Object* World::find_with_tag(std::string_view tag) const {
 
 std::vector<Object*> World::find_all_with_tag(std::string_view tag) const {
   std::vector<Object*> out;
+  if (indexed_tag(tag)) {
+    if (const auto it = tagged_.find(tag); it != tagged_.end())
+      for (Object* o : it->second)
+        if (o->active_in_scene_ && !o->destroyed()) out.push_back(o);
+    return out;
+  }
   for (auto& o : objects_)
     if (o->active_in_scene_ && !o->destroyed() && o->tag_ == tag) out.push_back(o.get());
   return out;
@@ -312,8 +341,8 @@ void World::invoke(Component& c, std::string_view operation, float delay, float 
     log_.error(c.type().name + " has no operation '" + std::string(operation) + "' to invoke");
     return;
   }
-  invokes_.push_back({&c, c.anchor(), std::string(operation), time_.time() + std::max(0.f, delay),
-                      rate});
+  invokes_.push_back(
+      {&c, c.anchor(), std::string(operation), time_.time() + std::max(0.f, delay), rate});
 }
 
 void World::cancel_invoke(const Component& c, std::string_view operation) {
@@ -419,6 +448,7 @@ void World::free_dead() {
     std::erase_if(o->components_, [](const auto& c) { return c->destroyed(); });
   }
   std::erase_if(roots_, [](Object* o) { return o->destroyed(); });
+  for (auto& [tag, list] : tagged_) std::erase_if(list, [](Object* o) { return o->destroyed(); });
   std::erase_if(objects_, [](const auto& o) { return o->destroyed(); });
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -158,6 +159,7 @@ class World {
   bool is_invoking(const Component& c, std::string_view operation) const;
   void root_added(Object& o);
   void root_removed(Object& o);
+  void tag_changed(Object& o, const std::string& old_tag);
 
  private:
   // The service found for one asked type, by a number each type draws once per process.
@@ -171,6 +173,12 @@ class World {
     static const size_t slot = next_service_slot();
     return slot;
   }
+
+  struct TagHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  static bool indexed_tag(std::string_view tag) { return tag != "Untagged"; }
 
   struct Invoke {
     Component* component;
@@ -214,6 +222,10 @@ class World {
 
   std::vector<std::unique_ptr<Object>> objects_;  // creation order
   std::vector<Object*> roots_;
+  uint64_t objects_made_ = 0;
+  // Objects by tag, in creation order, destroyed ones until they are freed; "Untagged" is
+  // left out (nearly every object has it) and found by a scan.
+  std::unordered_map<std::string, std::vector<Object*>, TagHash, std::equal_to<>> tagged_;
   std::vector<Component*> components_;  // creation order; nulls are compacted at frame end
   uint64_t components_added_ = 0;
   // Per hook, in creation order, the components whose class overrides it.

@@ -4,14 +4,15 @@ namespace zx {
 
 void BoxCollider::describe(Describe<BoxCollider>& d) {
   describe_collider(d);
-  d.field("center", &BoxCollider::center).field("size", &BoxCollider::size);
+  d.field("center", &BoxCollider::center, &BoxCollider::set_center)
+      .field("size", &BoxCollider::size, &BoxCollider::set_size);
 }
 
 ColliderShape BoxCollider::shape() const {
   ColliderShape s;
   s.kind = ColliderShape::Kind::Box;
-  s.center = center;
-  s.size = size;
+  s.center = center_;
+  s.size = size_;
   return s;
 }
 

@@ -4,19 +4,19 @@ namespace zx {
 
 void CapsuleCollider::describe(Describe<CapsuleCollider>& d) {
   describe_collider(d);
-  d.field("center", &CapsuleCollider::center)
-      .field("radius", &CapsuleCollider::radius)
-      .field("height", &CapsuleCollider::height)
-      .field("direction", &CapsuleCollider::direction);
+  d.field("center", &CapsuleCollider::center, &CapsuleCollider::set_center)
+      .field("radius", &CapsuleCollider::radius, &CapsuleCollider::set_radius)
+      .field("height", &CapsuleCollider::height, &CapsuleCollider::set_height)
+      .field("direction", &CapsuleCollider::direction, &CapsuleCollider::set_direction);
 }
 
 ColliderShape CapsuleCollider::shape() const {
   ColliderShape s;
   s.kind = ColliderShape::Kind::Capsule;
-  s.center = center;
-  s.radius = radius;
-  s.height = height;
-  s.axis = direction;
+  s.center = center_;
+  s.radius = radius_;
+  s.height = height_;
+  s.axis = direction_;
   return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/physics_entries.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/shapes.h"
 
@@ -24,6 +25,14 @@ void Collider::on_enable() {
 void Collider::on_disable() {
   if (entry_)
     if (Physics* p = world().service<Physics>()) p->collider_gone(*this, true);
+}
+
+void Collider::set_trigger(bool trigger) {
+  set_shape_field(is_trigger_, trigger);
+}
+
+void Collider::shape_changed() {
+  if (entry_) entry_->physics->collider_changed(*entry_);
 }
 
 Bounds Collider::bounds() const {

@@ -45,11 +45,12 @@ struct ColliderShape {
 // ancestor a collider is static; under one it moves with that body. A trigger reports
 // overlaps and never pushes. Its layer is its object's layer.
 //
-// Shape fields may be changed at any time; the physics world follows before its next step or
-// query.
+// Shape fields may be changed at any time through their setters, which tell the physics world;
+// it follows before its next step or query.
 class Collider : public Component {
  public:
-  bool is_trigger = false;
+  bool is_trigger() const { return is_trigger_; }
+  void set_trigger(bool trigger);
 
   ~Collider() override;
 
@@ -66,11 +67,22 @@ class Collider : public Component {
  protected:
   template <class C>
   static void describe_collider(Describe<C>& d) {
-    d.template field<bool>("is_trigger", &Collider::is_trigger);
+    d.field("is_trigger", static_cast<bool (C::*)() const>(&C::is_trigger),
+            static_cast<void (C::*)(bool)>(&C::set_trigger));
+  }
+  // Tells the physics world that the shape changed.
+  void shape_changed();
+  // Sets a shape field, telling the physics world when the value is new.
+  template <class F>
+  void set_shape_field(F& field, const F& value) {
+    if (field == value) return;
+    field = value;
+    shape_changed();
   }
 
  private:
   friend class Physics;
+  bool is_trigger_ = false;
   ColliderEntry* entry_ = nullptr;  // the physics world's record while enabled there
 };
 

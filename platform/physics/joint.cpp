@@ -2,6 +2,7 @@
 
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/physics_entries.h"
 #include "platform/physics/rigidbody.h"
 
 namespace zx {
@@ -18,6 +19,11 @@ void Joint::on_enable() {
 void Joint::on_disable() {
   if (entry_)
     if (Physics* p = world().service<Physics>()) p->joint_gone(*this);
+}
+
+void Joint::settings_changed() {
+  if (entry_)
+    if (Physics* p = world().service<Physics>()) p->joint_changed(*entry_);
 }
 
 JointSettings Joint::common_settings(JointSettings::Kind kind) const {

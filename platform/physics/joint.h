@@ -28,6 +28,8 @@ struct JointSettings {
 // Ties the Rigidbody on this object to `connected_body`, or to a fixed point in the world
 // when that is empty. The anchor and axes are in this object's space; the joint is built at
 // the pose both bodies have when it is enabled (and again whenever either body is rebuilt).
+// The fields are read when the joint is built; after changing them on an enabled joint, call
+// settings_changed() so that the physics world compares them before its next step or query.
 class Joint : public Component {
  public:
   Ref<Rigidbody> connected_body;
@@ -40,6 +42,7 @@ class Joint : public Component {
   void on_disable() override;
 
   virtual JointSettings settings() const = 0;
+  void settings_changed();
 
  protected:
   JointSettings common_settings(JointSettings::Kind kind) const;

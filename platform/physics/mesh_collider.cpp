@@ -11,6 +11,7 @@ void MeshCollider::set_mesh(std::vector<glm::vec3> new_vertices, std::vector<int
   vertices = std::move(new_vertices);
   indices = std::move(new_indices);
   ++revision_;
+  shape_changed();
 }
 
 ColliderShape MeshCollider::shape() const {

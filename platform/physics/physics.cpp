@@ -12,13 +12,19 @@ namespace zx {
 
 namespace {
 
-// Below these speeds for a while a body sleeps. Bullet's own defaults freeze slow slides.
-constexpr float kLinearSleep = 0.1f;
-constexpr float kAngularSleep = 0.1f;
-
 // Drag as a per-second rate, turned into Bullet's damping fraction.
 float damping(float drag) {
   return drag <= 0.f ? 0.f : 1.f - std::exp(-drag);
+}
+
+int group_of(int layer) {
+  return static_cast<int>(1u << layer);
+}
+
+int group_of(const BodyEntry& b) {
+  unsigned bits = 1u << b.layer;
+  for (const ColliderEntry* c : b.children) bits |= 1u << c->layer;
+  return static_cast<int>(bits);
 }
 
 int depth_of(const Transform& t) {
@@ -47,6 +53,18 @@ glm::vec3 any_perpendicular(const glm::vec3& v) {
 
 // ---- Small records ------------------------------------------------------------------------
 
+void ColliderEntry::transform_changed() {
+  // A part of the body on the body's own object moves only with the body, which hears of it;
+  // only its layer can change on its own.
+  if (in_compound && body && body->watched == watched && collider->object().layer() == layer)
+    return;
+  physics->collider_changed(*this);
+}
+
+void BodyEntry::transform_changed() {
+  physics->body_changed(*this);
+}
+
 void TransformStamp::capture(const Transform& t, const Transform* stop) {
   levels_.clear();
   for (const Transform* x = &t; x && x != stop; x = x->parent())
@@ -68,14 +86,16 @@ bool TransformStamp::matches(const Transform& t, const Transform* stop) const {
 }
 
 BodyProps props_of(const Rigidbody& b) {
-  return {b.mass,
-          b.drag,
-          b.angular_drag,
-          b.use_gravity,
-          b.is_kinematic,
-          b.freeze_rotation_x,
-          b.freeze_rotation_y,
-          b.freeze_rotation_z};
+  return {b.mass(),
+          b.drag(),
+          b.angular_drag(),
+          b.use_gravity(),
+          b.is_kinematic(),
+          b.freeze_rotation_x(),
+          b.freeze_rotation_y(),
+          b.freeze_rotation_z(),
+          std::max(b.sleep_linear_speed(), 0.f),
+          std::max(b.sleep_angular_speed(), 0.f)};
 }
 
 BulletScene::BulletScene(const Physics& p) : filter(p) {
@@ -111,10 +131,12 @@ Physics::~Physics() {
   }
   for (auto& b : bodies_) {
     if (b->in_world) bt_->world.removeRigidBody(b->rb.get());
+    if (b->watched) b->watched->remove_listener(*b);
     b->body->entry_ = nullptr;
   }
   for (auto& e : colliders_) {
     if (e->object) bt_->world.removeCollisionObject(e->object.get());
+    if (e->watched) e->watched->remove_listener(*e);
     e->collider->entry_ = nullptr;
   }
   joints_.clear();
@@ -123,12 +145,33 @@ Physics::~Physics() {
   bt_.reset();
 }
 
+void Physics::collider_changed(ColliderEntry& e) {
+  if (e.queued) return;
+  e.queued = true;
+  changed_colliders_.push_back(&e);
+}
+
+void Physics::body_changed(BodyEntry& b) {
+  if (b.queued) return;
+  b.queued = true;
+  changed_bodies_.push_back(&b);
+}
+
+void Physics::joint_changed(JointEntry& j) {
+  if (j.queued) return;
+  j.queued = true;
+  changed_joints_.push_back(&j);
+}
+
 void Physics::collider_enabled(Collider& c) {
   if (c.entry_) return;
   auto e = std::make_unique<ColliderEntry>();
+  e->physics = this;
   e->id = next_id_++;
   e->collider = &c;
   e->ref = ref_to(c);
+  e->watched = &c.transform();
+  e->watched->add_listener(*e);
   c.entry_ = e.get();
   by_id_[e->id] = e.get();
   colliders_.push_back(std::move(e));
@@ -139,6 +182,11 @@ void Physics::collider_gone(Collider& c, bool report) {
   ColliderEntry* e = c.entry_;
   if (!e) return;
   c.entry_ = nullptr;
+  // Unreported only while the world goes down, when ancestors may be gone already: the
+  // transform goes with the collider.
+  if (report) e->watched->remove_listener(*e);
+  e->watched = nullptr;
+  if (e->queued) std::erase(changed_colliders_, e);
 
   // Exits are built while both sides still exist. The other side hears at once, while this
   // collider can still be named; this side's receivers hear at the service's next hook, so
@@ -176,18 +224,24 @@ void Physics::collider_gone(Collider& c, bool report) {
 void Physics::body_enabled(Rigidbody& b) {
   if (b.entry_) return;
   auto e = std::make_unique<BodyEntry>();
+  e->physics = this;
   e->id = next_id_++;
   e->body = &b;
   e->ref = ref_to(b);
+  e->watched = &b.transform();
+  e->watched->add_listener(*e);
   b.entry_ = e.get();
   bodies_.push_back(std::move(e));
   structure_dirty_ = true;
 }
 
-void Physics::body_gone(Rigidbody& b) {
+void Physics::body_gone(Rigidbody& b, bool hierarchy_stands) {
   BodyEntry* be = b.entry_;
   if (!be) return;
   b.entry_ = nullptr;
+  if (hierarchy_stands) be->watched->remove_listener(*be);
+  be->watched = nullptr;
+  if (be->queued) std::erase(changed_bodies_, be);
   for (auto& j : joints_)
     if (j->a == be || j->b == be) {
       drop_joint_constraint(*j);
@@ -224,6 +278,7 @@ void Physics::joint_gone(Joint& j) {
   JointEntry* je = j.entry_;
   if (!je) return;
   j.entry_ = nullptr;
+  if (je->queued) std::erase(changed_joints_, je);
   drop_joint_constraint(*je);
   std::erase_if(joints_, [&](const auto& p) { return p.get() == je; });
 }
@@ -231,7 +286,7 @@ void Physics::joint_gone(Joint& j) {
 BodyEntry* Physics::ready_body(const Rigidbody& b) {
   BodyEntry* e = b.entry_;
   if (!e) return nullptr;
-  if (structure_dirty_ || !e->in_world || props_of(b) != e->props) sync();
+  if (structure_dirty_ || !e->in_world || (e->props_dirty && props_of(b) != e->props)) sync();
   e = b.entry_;
   return e && e->in_world ? e : nullptr;
 }
@@ -241,61 +296,99 @@ BodyEntry* Physics::ready_body(const Rigidbody& b) {
 void Physics::sync() {
   if (syncing_) return;
   syncing_ = true;
-  detect_changes();
+  take_changes();
+  Transform::listeners_caught_up();
   if (structure_dirty_) rebuild_structure();
   syncing_ = false;
 }
 
-void Physics::detect_changes() {
-  for (auto& ep : colliders_) {
-    ColliderEntry& e = *ep;
-    const Collider& c = *e.collider;
-    if (c.shape() != e.shape || c.is_trigger != e.trigger) {
-      e.stale = true;
-      structure_dirty_ = true;
-      continue;
+void Physics::take_changes() {
+  auto by_id = [](const auto* x, const auto* y) { return x->id < y->id; };
+  if (!changed_colliders_.empty()) {
+    std::vector<ColliderEntry*> list;
+    list.swap(changed_colliders_);
+    std::sort(list.begin(), list.end(), by_id);
+    for (ColliderEntry* e : list) {
+      e->queued = false;
+      collider_change(*e);
     }
-    if (!e.placed) continue;
-    const Transform& t = c.transform();
-    if (c.object().layer() != e.layer) {
-      e.layer = c.object().layer();
-      if (!e.in_compound) reinsert(e);
+    // The buffer is kept for the next frame's changes.
+    list.clear();
+    if (changed_colliders_.empty()) changed_colliders_.swap(list);
+  }
+  if (!changed_bodies_.empty()) {
+    std::vector<BodyEntry*> list;
+    list.swap(changed_bodies_);
+    std::sort(list.begin(), list.end(), by_id);
+    for (BodyEntry* b : list) {
+      b->queued = false;
+      body_change(*b);
     }
-    if (e.in_compound) {
-      // A collider's place inside its body changed: the compound is rebuilt.
-      if (!e.stamp.matches(t, &e.body->body->transform())) {
-        e.stale = true;
+    list.clear();
+    if (changed_bodies_.empty()) changed_bodies_.swap(list);
+  }
+  if (!changed_joints_.empty()) {
+    std::vector<JointEntry*> list;
+    list.swap(changed_joints_);
+    std::sort(list.begin(), list.end(), by_id);
+    for (JointEntry* j : list) {
+      j->queued = false;
+      if (j->constraint && j->joint->settings() != j->settings) {
+        j->dirty = true;
         structure_dirty_ = true;
-      }
-    } else if (!e.stamp.matches(t)) {
-      // Moved, perhaps under another body (or out from under one).
-      if (find_owner(c) != e.body) {
-        e.stale = true;
-        structure_dirty_ = true;
-      } else {
-        push_own(e);
       }
     }
   }
-  for (auto& bp : bodies_) {
-    BodyEntry& b = *bp;
-    if (!b.in_world) continue;
+}
+
+void Physics::collider_change(ColliderEntry& e) {
+  const Collider& c = *e.collider;
+  if (c.shape() != e.shape || c.is_trigger() != e.trigger) {
+    e.stale = true;
+    structure_dirty_ = true;
+    return;
+  }
+  if (!e.placed) return;
+  const Transform& t = c.transform();
+  if (c.object().layer() != e.layer) {
+    e.layer = c.object().layer();
+    if (!e.in_compound)
+      reinsert(e);
+    else if (e.body && e.body->in_world)
+      e.body->rb->getBroadphaseHandle()->m_collisionFilterGroup = group_of(*e.body);
+  }
+  if (e.in_compound) {
+    // A collider's place inside its body changed: the compound is rebuilt.
+    if (!e.stamp.matches(t, &e.body->body->transform())) {
+      e.stale = true;
+      structure_dirty_ = true;
+    }
+  } else if (!e.stamp.matches(t)) {
+    // Moved, perhaps under another body (or out from under one).
+    if (find_owner(c) != e.body) {
+      e.stale = true;
+      structure_dirty_ = true;
+    } else {
+      push_own(e);
+    }
+  }
+}
+
+void Physics::body_change(BodyEntry& b) {
+  if (!b.in_world) return;
+  if (b.props_dirty) {
+    b.props_dirty = false;
     if (props_of(*b.body) != b.props) {
       b.needs_rebuild = true;
       structure_dirty_ = true;
-      continue;
+      return;
     }
-    if (b.body->object().layer() != b.layer) {
-      b.layer = b.body->object().layer();
-      reinsert(b);
-    }
-    if (!b.stamp.matches(b.body->transform())) push_body(b);
   }
-  for (auto& j : joints_)
-    if (j->constraint && j->joint->settings() != j->settings) {
-      j->dirty = true;
-      structure_dirty_ = true;
-    }
+  if (b.body->object().layer() != b.layer) {
+    b.layer = b.body->object().layer();
+    reinsert(b);
+  }
+  if (!b.stamp.matches(b.body->transform())) push_body(b);
 }
 
 void Physics::rebuild_structure() {
@@ -312,7 +405,7 @@ void Physics::rebuild_structure() {
     ColliderEntry& e = *ep;
     const Collider& c = *e.collider;
     BodyEntry* owner = find_owner(c);
-    const bool as_child = owner && !c.is_trigger && c.shape().kind != ColliderShape::Kind::Mesh;
+    const bool as_child = owner && !c.is_trigger() && c.shape().kind != ColliderShape::Kind::Mesh;
     if (e.placed && !e.stale && owner == e.body && as_child == e.in_compound) continue;
     unplace(e);
     if (e.stale || !e.bt_shape) build_shape(e);
@@ -337,7 +430,7 @@ void Physics::build_shape(ColliderEntry& e) {
   if (e.bt_shape) graveyard_.push_back(keep(std::move(e.bt_shape)));
   if (e.mesh) graveyard_.push_back(keep(std::move(e.mesh)));
   e.shape = c.shape();
-  e.trigger = c.is_trigger;
+  e.trigger = c.is_trigger();
   e.layer = c.object().layer();
   e.scale = c.transform().lossy_scale();
   e.volume = shape_volume(e.shape, e.scale);
@@ -371,7 +464,7 @@ void Physics::place(ColliderEntry& e, BodyEntry* owner, bool as_child) {
   obj->setUserIndex(kOwnObject);
   const ShapePose pose = pose_of(t);
   obj->setWorldTransform(to_bt(shape_center(e.shape, pose), pose.rotation));
-  bt_->world.addCollisionObject(obj.get(), -1, -1);
+  bt_->world.addCollisionObject(obj.get(), group_of(e.layer), -1);
   e.object = std::move(obj);
   e.stamp.capture(t);
 }
@@ -404,6 +497,7 @@ void Physics::rebuild_body(BodyEntry& b) {
             [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
   const ShapePose pose = pose_of(t);
   b.props = props_of(*b.body);
+  b.props_dirty = false;
   b.scale = pose.scale;
   b.layer = b.body->object().layer();
   b.depth = depth_of(t);
@@ -457,11 +551,11 @@ void Physics::rebuild_body(BodyEntry& b) {
   rb.setAngularFactor(btVector3(b.props.freeze_x ? 0.f : 1.f, b.props.freeze_y ? 0.f : 1.f,
                                 b.props.freeze_z ? 0.f : 1.f));
   rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-  rb.setSleepingThresholds(kLinearSleep, kAngularSleep);
+  rb.setSleepingThresholds(b.props.sleep_linear, b.props.sleep_angular);
   const btTransform body_pose = object_pose * principal;
   rb.setWorldTransform(body_pose);
   rb.setInterpolationWorldTransform(body_pose);
-  bt_->world.addRigidBody(&rb, -1, -1);
+  bt_->world.addRigidBody(&rb, group_of(b), -1);
   rb.setGravity(b.props.use_gravity && !b.props.kinematic ? to_bt(gravity_) : btVector3(0, 0, 0));
   if (b.props.kinematic) {
     rb.setLinearVelocity(btVector3(0, 0, 0));
@@ -552,7 +646,7 @@ void Physics::build_joint(JointEntry& j) {
 void Physics::reinsert(ColliderEntry& e) {
   if (!e.object) return;
   bt_->world.removeCollisionObject(e.object.get());
-  bt_->world.addCollisionObject(e.object.get(), -1, -1);
+  bt_->world.addCollisionObject(e.object.get(), group_of(e.layer), -1);
 }
 
 void Physics::reinsert(BodyEntry& b) {
@@ -560,7 +654,7 @@ void Physics::reinsert(BodyEntry& b) {
   btRigidBody& rb = *b.rb;
   const btVector3 g = rb.getGravity();
   bt_->world.removeRigidBody(&rb);
-  bt_->world.addRigidBody(&rb, -1, -1);
+  bt_->world.addRigidBody(&rb, group_of(b), -1);
   rb.setGravity(g);
 }
 
@@ -600,6 +694,17 @@ void Physics::push_body(BodyEntry& b) {
 }
 
 // ---- Settings -----------------------------------------------------------------------------
+
+btDiscreteDynamicsWorld& Physics::bullet_world() {
+  sync();
+  return bt_->world;
+}
+
+void Physics::record(PhysicsCall::Kind kind, const glm::vec3& origin, const glm::vec3& direction,
+                     float radius, float distance, LayerMask layers, QueryTriggers triggers) {
+  if (call_log_)
+    call_log_->push_back({kind, origin, direction, radius, distance, layers, triggers});
+}
 
 void Physics::set_layers_collide(int a, int b, bool collide) {
   if (layers_.collide(a, b) == collide) return;

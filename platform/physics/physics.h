@@ -17,6 +17,8 @@
 #include "platform/physics/layer_matrix.h"
 #include "platform/physics/rigidbody.h"
 
+class btDiscreteDynamicsWorld;
+
 namespace zx {
 
 class Collider;
@@ -30,6 +32,19 @@ struct PhysicsCallback;
 
 // Whether a query reports trigger colliders.
 enum class QueryTriggers { Ignore, Collide };
+
+// One call the service made into Bullet, as a benchmark records it to make the same call
+// straight on the library. Queries carry the limit they ran with; a step carries its time.
+struct PhysicsCall {
+  enum class Kind { Step, Ray, RayAll, SphereCast, SphereCastAll, Overlap };
+  Kind kind = Kind::Step;
+  glm::vec3 origin{0.f};
+  glm::vec3 direction{0.f};  // unit
+  float radius = 0.f;
+  float distance = 0.f;  // the query's limit, or the step's time
+  LayerMask layers = LayerMask::everything();
+  QueryTriggers triggers = QueryTriggers::Collide;
+};
 
 struct RaycastHit {
   Collider* collider = nullptr;
@@ -94,6 +109,13 @@ class Physics : public Service {
   // through costs a contact test, what it excludes costs none.
   uint64_t narrow_phase_tests() const { return narrow_tests_; }
 
+  // Appends every step and query to `log` until called with nullptr.
+  void record_calls(std::vector<PhysicsCall>* log) { call_log_ = log; }
+  // Bullet's world underneath, for benchmarks that weigh the service against the library.
+  // Every object's broadphase filter group holds the layer bits of its colliders, so that
+  // Bullet's own callbacks can skip what a mask excludes.
+  btDiscreteDynamicsWorld& bullet_world();
+
   // Stops (or restarts) contacts and overlaps between two enabled colliders, until either is
   // disabled. Colliders sharing a body's compound shape count as that body.
   void ignore_collision(Collider& a, Collider& b, bool ignore = true);
@@ -122,18 +144,25 @@ class Physics : public Service {
   friend struct RaycastHit;
   friend struct OverlapFilter;
   friend struct QueryFilter;
+  friend struct ColliderEntry;
+  friend struct BodyEntry;
 
   // Component side.
+  void collider_changed(ColliderEntry& e);
+  void body_changed(BodyEntry& b);
+  void joint_changed(JointEntry& j);
   void collider_enabled(Collider& c);
   void collider_gone(Collider& c, bool report);
   void body_enabled(Rigidbody& b);
-  void body_gone(Rigidbody& b);
+  void body_gone(Rigidbody& b, bool hierarchy_stands = true);
   void joint_enabled(Joint& j);
   void joint_gone(Joint& j);
   BodyEntry* ready_body(const Rigidbody& b);
 
   // Structure.
-  void detect_changes();
+  void take_changes();
+  void collider_change(ColliderEntry& e);
+  void body_change(BodyEntry& b);
   void rebuild_structure();
   BodyEntry* find_owner(const Collider& c) const;
   void place(ColliderEntry& e, BodyEntry* owner, bool as_child);
@@ -145,6 +174,8 @@ class Physics : public Service {
   void reinsert(ColliderEntry& e);
   void reinsert(BodyEntry& b);
   void push_own(ColliderEntry& e);
+  void record(PhysicsCall::Kind kind, const glm::vec3& origin, const glm::vec3& direction,
+              float radius, float distance, LayerMask layers, QueryTriggers triggers);
   void push_body(BodyEntry& b);
   void write_back();
 
@@ -169,11 +200,17 @@ class Physics : public Service {
   std::vector<std::unique_ptr<BodyEntry>> bodies_;
   std::vector<std::unique_ptr<JointEntry>> joints_;
   std::unordered_map<uint64_t, ColliderEntry*> by_id_;
+  // What moved or was edited since the last sync, each once; taken in id order, as if every
+  // entry had been looked at.
+  std::vector<ColliderEntry*> changed_colliders_;
+  std::vector<BodyEntry*> changed_bodies_;
+  std::vector<JointEntry*> changed_joints_;
   std::set<std::pair<uint64_t, uint64_t>> ignored_;
   std::vector<PhysicsCallback> deferred_;         // exits for the side of a collider that left
   std::vector<std::shared_ptr<void>> graveyard_;  // shapes kept alive until a rebuild ends
   uint64_t next_id_ = 1;
   uint64_t narrow_tests_ = 0;
+  std::vector<PhysicsCall>* call_log_ = nullptr;
   bool structure_dirty_ = false;
   bool unloading_ = false;
   bool syncing_ = false;

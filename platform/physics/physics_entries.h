@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/core/transform.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/shapes.h"
@@ -58,7 +59,13 @@ enum BulletTag : int { kOwnObject = 1, kBodyObject = 2 };
 
 struct BodyEntry;
 
-struct ColliderEntry {
+// Colliders and bodies hear of moves and edits and wait in the service's change list until its
+// next sync; `queued` keeps them there once.
+struct ColliderEntry final : TransformListener {
+  void transform_changed() override;
+  Physics* physics = nullptr;
+  Transform* watched = nullptr;  // the collider's transform, while listened to
+  bool queued = false;
   uint64_t id = 0;
   Collider* collider = nullptr;  // alive as long as the entry: the entry goes when it goes
   Ref<Collider> ref;
@@ -81,11 +88,17 @@ struct ColliderEntry {
 struct BodyProps {
   float mass = 1.f, drag = 0.f, angular_drag = 0.f;
   bool use_gravity = true, kinematic = false, freeze_x = false, freeze_y = false, freeze_z = false;
+  float sleep_linear = 0.1f, sleep_angular = 0.1f;
   bool operator==(const BodyProps&) const = default;
 };
 BodyProps props_of(const Rigidbody& b);
 
-struct BodyEntry {
+struct BodyEntry final : TransformListener {
+  void transform_changed() override;
+  Physics* physics = nullptr;
+  Transform* watched = nullptr;
+  bool queued = false;
+  bool props_dirty = false;  // a field was set since the body last took them
   uint64_t id = 0;
   Rigidbody* body = nullptr;
   Ref<Rigidbody> ref;
@@ -107,6 +120,7 @@ struct BodyEntry {
 };
 
 struct JointEntry {
+  bool queued = false;  // a field was set: compared at the next sync
   uint64_t id = 0;
   Joint* joint = nullptr;
   JointSettings settings;

@@ -279,6 +279,7 @@ std::vector<RaycastHit> Physics::raycast_all(const glm::vec3& origin, const glm:
   const glm::vec3 dir = direction / len;
   const float limit = query_limit(origin, max_distance);
   const glm::vec3 end = origin + dir * limit;
+  record(PhysicsCall::Kind::RayAll, origin, dir, 0.f, limit, layers, triggers);
   RayCollector collector(*this, Filter{layers, triggers, &narrow_tests_}, true, dir);
   cast_ray(bt_->world, origin, end, collector);
   std::vector<RaycastHit> out;
@@ -299,6 +300,7 @@ std::optional<RaycastHit> Physics::raycast(const glm::vec3& origin, const glm::v
   sync();
   const glm::vec3 dir = direction / len;
   const float limit = query_limit(origin, max_distance);
+  record(PhysicsCall::Kind::Ray, origin, dir, 0.f, limit, layers, triggers);
   RayCollector collector(*this, Filter{layers, triggers, &narrow_tests_}, false, dir);
   cast_ray(bt_->world, origin, origin + dir * limit, collector);
   if (collector.hits.empty()) return std::nullopt;
@@ -332,6 +334,7 @@ std::vector<uint64_t> Physics::overlapping_ids(const glm::vec3& center, float ra
 std::vector<Collider*> Physics::overlap_sphere(const glm::vec3& center, float radius,
                                                LayerMask layers, QueryTriggers triggers) {
   sync();
+  record(PhysicsCall::Kind::Overlap, center, {}, radius, 0.f, layers, triggers);
   std::vector<Collider*> out;
   for (uint64_t id : overlapping_ids(center, radius, layers, triggers))
     out.push_back(by_id_.at(id)->collider);
@@ -350,6 +353,7 @@ std::optional<RaycastHit> Physics::sphere_cast(const glm::vec3& origin, float ra
   // Bullet reports colliders the sphere starts in at distance 0; they are passed through.
   const std::vector<uint64_t> inside = overlapping_ids(origin, r, layers, triggers);
   btSphereShape sphere(r);
+  record(PhysicsCall::Kind::SphereCast, origin, dir, r, limit, layers, triggers);
   SweepCollector collector(*this, Filter{layers, triggers, &narrow_tests_}, inside, dir);
   const btTransform from(btQuaternion::getIdentity(), to_bt(origin));
   const btTransform to(btQuaternion::getIdentity(), to_bt(origin + dir * limit));
@@ -370,6 +374,7 @@ std::vector<RaycastHit> Physics::sphere_cast_all(const glm::vec3& origin, float 
   const float limit = query_limit(origin, max_distance);
   const std::vector<uint64_t> inside = overlapping_ids(origin, r, layers, triggers);
   btSphereShape sphere(r);
+  record(PhysicsCall::Kind::SphereCastAll, origin, dir, r, limit, layers, triggers);
   SweepCollector collector(*this, Filter{layers, triggers, &narrow_tests_}, inside, dir, true);
   const btTransform from(btQuaternion::getIdentity(), to_bt(origin));
   const btTransform to(btQuaternion::getIdentity(), to_bt(origin + dir * limit));

@@ -21,6 +21,7 @@ void Physics::fixed_step(float dt) {
   flush_deferred();
   sync();
   before_step(dt);
+  record(PhysicsCall::Kind::Step, {}, {}, 0.f, dt, LayerMask::everything(), QueryTriggers::Collide);
   // One step of exactly dt, no substeps: the same inputs always give the same run.
   bt_->world.stepSimulation(dt, 0, dt);
   write_back();

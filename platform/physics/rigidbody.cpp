@@ -7,15 +7,25 @@
 namespace zx {
 
 void Rigidbody::describe(Describe<Rigidbody>& d) {
-  d.field("mass", &Rigidbody::mass)
-      .field("drag", &Rigidbody::drag)
-      .field("angular_drag", &Rigidbody::angular_drag)
-      .field("use_gravity", &Rigidbody::use_gravity)
-      .field("is_kinematic", &Rigidbody::is_kinematic)
-      .field("freeze_rotation_x", &Rigidbody::freeze_rotation_x)
-      .field("freeze_rotation_y", &Rigidbody::freeze_rotation_y)
-      .field("freeze_rotation_z", &Rigidbody::freeze_rotation_z)
+  d.field("mass", &Rigidbody::mass, &Rigidbody::set_mass)
+      .field("drag", &Rigidbody::drag, &Rigidbody::set_drag)
+      .field("angular_drag", &Rigidbody::angular_drag, &Rigidbody::set_angular_drag)
+      .field("use_gravity", &Rigidbody::use_gravity, &Rigidbody::set_use_gravity)
+      .field("is_kinematic", &Rigidbody::is_kinematic, &Rigidbody::set_kinematic)
+      .field("freeze_rotation_x", &Rigidbody::freeze_rotation_x, &Rigidbody::set_freeze_rotation_x)
+      .field("freeze_rotation_y", &Rigidbody::freeze_rotation_y, &Rigidbody::set_freeze_rotation_y)
+      .field("freeze_rotation_z", &Rigidbody::freeze_rotation_z, &Rigidbody::set_freeze_rotation_z)
+      .field("sleep_linear_speed", &Rigidbody::sleep_linear_speed,
+             &Rigidbody::set_sleep_linear_speed)
+      .field("sleep_angular_speed", &Rigidbody::sleep_angular_speed,
+             &Rigidbody::set_sleep_angular_speed)
       .op("wake_up", &Rigidbody::wake_up);
+}
+
+void Rigidbody::fields_changed() {
+  if (!entry_) return;
+  entry_->props_dirty = true;
+  entry_->physics->body_changed(*entry_);
 }
 
 Physics* Rigidbody::physics() const {
@@ -23,8 +33,9 @@ Physics* Rigidbody::physics() const {
 }
 
 Rigidbody::~Rigidbody() {
+  // Only while the world goes down with everything in it: otherwise on_disable came first.
   if (entry_)
-    if (Physics* p = physics()) p->body_gone(*this);
+    if (Physics* p = physics()) p->body_gone(*this, false);
 }
 
 void Rigidbody::on_enable() {

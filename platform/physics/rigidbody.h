@@ -18,20 +18,38 @@ enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 // to the object after every physics step; a kinematic one follows the object's transform and
 // pushes dynamic bodies out of its way. Moving a dynamic body's transform teleports it.
 //
-// The fields may be changed at any time; the body follows before the next step or query.
+// The fields may be changed at any time through their setters; the body follows before the
+// next step or query.
 // Velocities and forces need the object active and the component enabled; otherwise they
 // read zero and do nothing.
 class Rigidbody final : public Component {
   ZX_COMPONENT(Rigidbody)
  public:
-  float mass = 1.f;
-  float drag = 0.f;  // linear damping per second
-  float angular_drag = 0.05f;
-  bool use_gravity = true;
-  bool is_kinematic = false;
-  bool freeze_rotation_x = false;  // about the world axes
-  bool freeze_rotation_y = false;
-  bool freeze_rotation_z = false;
+  float mass() const { return mass_; }
+  void set_mass(float m) { set_field(mass_, m); }
+  float drag() const { return drag_; }  // linear damping per second
+  void set_drag(float d) { set_field(drag_, d); }
+  float angular_drag() const { return angular_drag_; }
+  void set_angular_drag(float d) { set_field(angular_drag_, d); }
+  bool use_gravity() const { return use_gravity_; }
+  void set_use_gravity(bool on) { set_field(use_gravity_, on); }
+  bool is_kinematic() const { return is_kinematic_; }
+  void set_kinematic(bool on) { set_field(is_kinematic_, on); }
+  // About the world axes.
+  bool freeze_rotation_x() const { return freeze_rotation_x_; }
+  void set_freeze_rotation_x(bool on) { set_field(freeze_rotation_x_, on); }
+  bool freeze_rotation_y() const { return freeze_rotation_y_; }
+  void set_freeze_rotation_y(bool on) { set_field(freeze_rotation_y_, on); }
+  bool freeze_rotation_z() const { return freeze_rotation_z_; }
+  void set_freeze_rotation_z(bool on) { set_field(freeze_rotation_z_, on); }
+  // Below both speeds (metres and radians per second) for two seconds, together with every
+  // body it is joined to or resting on, a body sleeps: it costs the step nothing until a hit,
+  // a push or a moving body touching it wakes it. The defaults are low, so that slow slides
+  // and rolls go on; jointed bodies that jitter as they lie need more.
+  float sleep_linear_speed() const { return sleep_linear_speed_; }
+  void set_sleep_linear_speed(float v) { set_field(sleep_linear_speed_, v); }
+  float sleep_angular_speed() const { return sleep_angular_speed_; }
+  void set_sleep_angular_speed(float v) { set_field(sleep_angular_speed_, v); }
 
   ~Rigidbody() override;
   void on_enable() override;
@@ -61,6 +79,24 @@ class Rigidbody final : public Component {
  private:
   friend class Physics;
   Physics* physics() const;
+  template <class F>
+  void set_field(F& field, F value) {
+    if (field == value) return;
+    field = value;
+    fields_changed();
+  }
+  void fields_changed();
+
+  float mass_ = 1.f;
+  float drag_ = 0.f;
+  float angular_drag_ = 0.05f;
+  bool use_gravity_ = true;
+  bool is_kinematic_ = false;
+  bool freeze_rotation_x_ = false;
+  bool freeze_rotation_y_ = false;
+  bool freeze_rotation_z_ = false;
+  float sleep_linear_speed_ = 0.1f;
+  float sleep_angular_speed_ = 0.1f;
   BodyEntry* entry_ = nullptr;  // the physics world's record while enabled there
 };
 

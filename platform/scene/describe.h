@@ -409,6 +409,24 @@ class Describe {
     return *this;
   }
 
+  // A field behind the component's accessors, for components that must hear of every change.
+  template <class G, class S>
+  Describe& field(const char* name, G (T::*get)() const, void (T::*set)(S)) {
+    using F = std::decay_t<G>;
+    fields_.push_back(FieldDesc{name, FieldCodec<F>::kind(),
+                                [get, set](void* self, const Json& j, FieldReader& r) {
+                                  T& t = *static_cast<T*>(self);
+                                  F v = (t.*get)();
+                                  FieldCodec<F>::read(j, v, r);
+                                  (t.*set)(v);
+                                },
+                                [get](const void* self) {
+                                  return FieldCodec<F>::write(
+                                      (static_cast<const T*>(self)->*get)());
+                                }});
+    return *this;
+  }
+
   // A class-wide field, readable and writable by the driver.
   template <class F>
   Describe& static_field(const char* name, F* address) {

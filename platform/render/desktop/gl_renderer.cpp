@@ -595,7 +595,7 @@ void GlRenderer::collect(const std::vector<MeshRenderer*>& renderers, const Came
   // Grey boxes for the shapes that nothing draws: level blocks before they get their art.
   auto add = [&](const Collider& c, const GlMesh* mesh, const glm::mat4& local) {
     const Object& o = c.object();
-    if (c.is_trigger || !camera.culling_mask.contains(o.layer())) return;
+    if (c.is_trigger() || !camera.culling_mask.contains(o.layer())) return;
     for (const MeshRenderer* r : renderers)
       if (&r->object() == &o) return;
     Item item;
@@ -612,18 +612,19 @@ void GlRenderer::collect(const std::vector<MeshRenderer*>& renderers, const Came
   };
   for (const BoxCollider* c : world.find_objects_of_type<BoxCollider>())
     if (c->enabled())
-      add(*c, box_.get(), glm::scale(glm::translate(glm::mat4(1.f), c->center), c->size));
+      add(*c, box_.get(), glm::scale(glm::translate(glm::mat4(1.f), c->center()), c->size()));
   for (const SphereCollider* c : world.find_objects_of_type<SphereCollider>())
     if (c->enabled())
       add(*c, sphere_.get(),
-          glm::scale(glm::translate(glm::mat4(1.f), c->center), glm::vec3(2.f * c->radius)));
+          glm::scale(glm::translate(glm::mat4(1.f), c->center()), glm::vec3(2.f * c->radius())));
   for (const CapsuleCollider* c : world.find_objects_of_type<CapsuleCollider>()) {
     if (!c->enabled()) continue;
-    const glm::vec3 size{2.f * c->radius, std::max(c->height, 2.f * c->radius), 2.f * c->radius};
-    glm::mat4 local = glm::translate(glm::mat4(1.f), c->center);
+    const glm::vec3 size{2.f * c->radius(), std::max(c->height(), 2.f * c->radius()),
+                         2.f * c->radius()};
+    glm::mat4 local = glm::translate(glm::mat4(1.f), c->center());
     // Capsules stand along y; an x or z capsule lies down.
-    if (c->direction == 0) local = glm::rotate(local, glm::radians(90.f), glm::vec3(0, 0, 1));
-    if (c->direction == 2) local = glm::rotate(local, glm::radians(90.f), glm::vec3(1, 0, 0));
+    if (c->direction() == 0) local = glm::rotate(local, glm::radians(90.f), glm::vec3(0, 0, 1));
+    if (c->direction() == 2) local = glm::rotate(local, glm::radians(90.f), glm::vec3(1, 0, 0));
     add(*c, capsule(size), local);
   }
 }
