@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "app/autoplay_store.h"
 #include "app/driver.h"
 #include "app/engine.h"
 #include "battle/InGameGUI.h"
@@ -171,6 +172,7 @@ std::string AutoplayReport::text() const {
     << "frames: " << frames << "\n"
     << "ads_shown: " << ads_shown << "\n"
     << "double_coins: " << (double_coins ? "taken" : "none") << "\n";
+  if (upgrades_bought) s << "upgrades_bought: " << *upgrades_bought << "\n";
   return s.str();
 }
 
@@ -184,6 +186,7 @@ Autoplay::Autoplay(World& world, ProfileStore& profile, AutoplaySettings setting
       level_(settings.level),
       lookups_(world) {
   if (settings_.touch) touches_ = std::make_unique<AutoplayTouches>(world_, lookups_);
+  if (settings_.buy_upgrades) between_battles_ = shop_between_battles;
 }
 
 void Autoplay::tick() {
@@ -339,6 +342,7 @@ AutoplayReport Autoplay::report() const {
     r.battle_time = end - battle_started_at_;
   }
   if (battle_ended_at_ >= 0.0) r.outcome = outcome_won_ ? "won" : "lost";
+  if (settings_.buy_upgrades) r.upgrades_bought = upgrades_bought_;
   return r;
 }
 
@@ -842,7 +846,7 @@ void set_autoplay_on(World& world, bool on) {
 void add_autoplay_command(Driver& driver, const AutoplaySettings& defaults) {
   driver.add_command("autoplay", [defaults](Driver& d, const Driver::Args& a) -> Driver::Status {
     constexpr const char* kUsage =
-        "usage: autoplay on [campaign|survival|tdm] [LEVEL] [touch] | off | report";
+        "usage: autoplay on [campaign|survival|tdm] [LEVEL] [touch] [buy] | off | report";
     if (a.empty()) return Driver::Status::fail(kUsage);
     if (a[0].text == "off" && a.size() == 1) {
       set_autoplay_on(d.world(), false);
@@ -854,21 +858,26 @@ void add_autoplay_command(Driver& driver, const AutoplaySettings& defaults) {
       d.out() << bot->report().text();
       return {};
     }
-    if (a[0].text != "on" || a.size() > 4) return Driver::Status::fail(kUsage);
+    if (a[0].text != "on" || a.size() > 5) return Driver::Status::fail(kUsage);
     AutoplaySettings s = defaults;
-    bool mode_given = false, level_given = false, touch_given = false;
+    bool mode_given = false, level_given = false, touch_given = false, buy_given = false;
     for (size_t i = 1; i < a.size(); ++i) {
       const std::string& w = a[i].text;
       const bool is_mode = w == "campaign" || w == "survival" || w == "tdm";
       const bool is_touch = w == "touch";
-      bool& given = is_touch ? touch_given : is_mode ? mode_given : level_given;
+      const bool is_buy = w == "buy";
+      bool& given = is_buy     ? buy_given
+                    : is_touch ? touch_given
+                    : is_mode  ? mode_given
+                               : level_given;
       if (given) return Driver::Status::fail(kUsage);
       given = true;
-      std::string error = is_touch  ? std::string()
-                          : is_mode ? parse_autoplay_mode(w, s)
-                                    : parse_autoplay_level(w, s);
+      std::string error = is_touch || is_buy ? std::string()
+                          : is_mode          ? parse_autoplay_mode(w, s)
+                                             : parse_autoplay_level(w, s);
       if (!error.empty()) return Driver::Status::fail(kUsage);
       if (is_touch) s.touch = true;
+      if (is_buy) s.buy_upgrades = true;
     }
     // Switching a bot back on keeps what it has done so far, unless it is told otherwise.
     Autoplay* bot = find_autoplay(d.world());

@@ -47,6 +47,8 @@ struct AutoplaySettings {
   // Battles in a row: after each, the bot goes back to the menu through the results page's
   // buttons (next after a won campaign level, else home) and on to the next battle.
   int battles = 1;
+  // Between battles, buy the cheapest weapon upgrade the coins pay for (app/autoplay_store.h).
+  bool buy_upgrades = false;
 };
 
 // Command-line values; each returns an error text, or an empty one.
@@ -67,6 +69,8 @@ struct AutoplayReport {
   long long frames = 0;
   int ads_shown = 0;          // video ads the network was asked to show since the last report
   bool double_coins = false;  // the results page's double-coins offer was taken
+  // Upgrades bought between battles; reported only when the bot shops.
+  std::optional<int> upgrades_bought;
   bool ended() const { return outcome != "unfinished"; }
   // One "key: value" a line.
   std::string text() const;
@@ -98,6 +102,8 @@ class Autoplay {
   // battle goes on from whatever page it leaves showing.
   using MenuStep = std::function<bool(Autoplay&)>;
   void set_between_battles(MenuStep step) { between_battles_ = std::move(step); }
+  // The between-battles step bought an upgrade; the reports count them.
+  void count_upgrade_bought() { ++upgrades_bought_; }
   // A real tap on the first pressable button bound to the operation (and argument); false
   // when none shows.
   bool press_button(std::string_view operation, const std::optional<int>& argument = {});
@@ -167,6 +173,7 @@ class Autoplay {
   bool leaving_results_ = false;  // next or home pressed; the loading panel is on its way
   MenuStep between_battles_;
   bool between_done_ = false;
+  int upgrades_bought_ = 0;
 
   int coins_before_ = 0;
   bool coins_read_ = false;

@@ -6,6 +6,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
+#include "platform/gui/gui.h"
 #include "platform/input/input.h"
 #include "platform/nav/nav_service.h"
 #include "platform/physics/physics.h"
@@ -40,6 +41,7 @@ void install_services(World& world, const EngineOptions& options) {
   // Input first: the UI events read its touches, the on-screen controls feed it.
   world.add_service<Input>(world);
   world.add_service<UiEvents>(world);
+  world.add_service<Gui>(world);
   world.add_service<Physics>(world, options.content_dir);
   NavService& nav = world.add_service<NavService>(world);
   if (options.nav_cache)

@@ -55,6 +55,7 @@ constexpr const char* kUsage =
     "  --mode MODE        the bot's battle: campaign, survival or tdm (default campaign)\n"
     "  --level N          the bot's campaign level (default 1)\n"
     "  --touch            the bot fights through touches on the on-screen controls\n"
+    "  --buy-upgrades     the bot buys the cheapest weapon upgrade it can afford between battles\n"
     "  --check-content    check every content file and exit\n"
     "  --dev              developer mode (development builds only)\n"
     "  --verbose          echo log lines to standard error\n"
@@ -122,6 +123,8 @@ std::string parse(int argc, char** argv, CommandLine& cl) {
       if ((error = value(v)).empty()) error = zx::parse_autoplay_battles(v, cl.autoplay_settings);
     } else if (arg == "--touch") {
       error = flag(cl.autoplay_settings.touch);
+    } else if (arg == "--buy-upgrades") {
+      error = flag(cl.autoplay_settings.buy_upgrades);
     } else if (arg == "--dev") {
       error = flag(cl.engine.dev);
 #ifndef ZORVEX_DEV_BUILD

@@ -12,6 +12,7 @@
 #include "enemies/AzuObjectPool.h"
 #include "enemies/EnemyWaveSystem.h"
 #include "enemies/enemies_registration.h"
+#include "menus/Character_selection.h"
 #include "menus/main_menu_1.h"
 #include "menus/menus_registration.h"
 #include "menus/mission_sel_locking.h"
@@ -73,6 +74,7 @@ void reset_game_session() {
   WeaponEffects::instance.reset();
   CrossHairScale::instance.reset();
   game_data::mInstance.reset();
+  Character_selection::instance.reset();
   SmoothMouseLook::sensitivityAmt = 2.f;
   main_menu_1::instance.reset();
   main_menu_1::mission_no = 0;

@@ -19,7 +19,9 @@ void loading_text::start_loading(std::string scene_name) {
   start_routine(AsynchronousLoad(std::move(scene_name)));
 }
 
-void loading_text::start_loading_loaded() { start_loading(world().scenes().active_scene()); }
+void loading_text::start_loading_loaded() {
+  start_loading(world().scenes().active_scene());
+}
 
 zx::Routine loading_text::AsynchronousLoad(std::string scene) {
   co_await zx::next_frame();

@@ -4,6 +4,7 @@
 
 void nec_selection::describe(zx::Describe<nec_selection>& d) {
   d.field("prev_panel", &nec_selection::prev_panel)
+      .field("ads_obj", &nec_selection::ads_obj)
       .op("set_prev_panel", &nec_selection::set_prev_panel)
       .op("ok_pressed", &nec_selection::ok_pressed);
 }

@@ -7,6 +7,7 @@ class nec_selection : public zx::Component {
   ZX_COMPONENT(nec_selection)
  public:
   zx::Ref<zx::Object> prev_panel;
+  zx::Ref<zx::Object> ads_obj;
 
   void set_prev_panel(zx::Ref<zx::Object> setter_obj);
   void ok_pressed();

@@ -9,11 +9,10 @@ void SelectedRobot::describe(zx::Describe<SelectedRobot>& d) {
 }
 
 // The robot page belongs to the menus; it is found by its description's name, and its
-// choice read through its field.
+// choice read through its field while it shows (a page not yet opened has chosen nothing).
 int SelectedRobot::ShownNumber(zx::World& world) {
   const zx::ComponentType* page = zx::registry().find("Character_selection");
-  for (zx::Component* c :
-       page ? world.find_components(*page, true) : std::vector<zx::Component*>{}) {
+  for (zx::Component* c : page ? world.find_components(*page) : std::vector<zx::Component*>{}) {
     if (const zx::FieldDesc* f = c->type().find_field("current_character")) {
       const zx::Json v = c->type().write_field(*c, *f);
       if (v.is_number_integer()) return v.get<int>();

@@ -4,8 +4,8 @@
 
 #include "platform/scene/describe.h"
 
-// Shows the model of the robot number n: the robot page's current choice while that page is
-// in the scene, else the equipped robot of the Profile. Checked every frame.
+// Shows the model of the robot number n: the robot page's current choice while that page
+// shows, else the equipped robot of the Profile. Checked every frame.
 class SelectedRobot : public zx::Component {
   ZX_COMPONENT(SelectedRobot)
  public:

@@ -167,7 +167,8 @@ class RouteWatch : public Service {
     std::string here = world_.scenes().active_scene();
     if (here == "main_menu")
       for (const char* page :
-           {"LoadingPanel", "WantToRate", "LanguagePage", "LevelSelection", "MainPage"})
+           {"LoadingPanel", "WantToRate", "LanguagePage", "store_panel", "Character_Selection",
+            "Weapon_Selection", "LevelSelection", "MainPage"})
         if (world_.find(std::string("Canvas/") + page)) {
           here += ":" + std::string(page);
           break;
@@ -204,6 +205,7 @@ TEST_F(Autoplaying, ARunOfBattlesGoesOnThroughTheResultsAndTheLevelPage) {
   EXPECT_EQ(route,
             "startup > main_menu:LanguagePage > main_menu:LevelSelection > "
             "main_menu:LoadingPanel > 1 > 1:results > main_menu:LevelSelection > "
+            "main_menu:Weapon_Selection > main_menu:Character_Selection > "
             "main_menu:LoadingPanel > 1 > 1:results > ");
 }
 
@@ -226,10 +228,36 @@ TEST_F(Autoplaying, AStepBetweenBattlesRunsInTheMenuAndTheRouteGoesOnFromItsPage
   std::string route;
   for (const auto& r : watch.route) route += r + " > ";
   EXPECT_NE(route.find("1:results > main_menu:LevelSelection > main_menu:MainPage > "
-                       "main_menu:LevelSelection > main_menu:LoadingPanel > 1"),
+                       "main_menu:LevelSelection > main_menu:Weapon_Selection > "
+                       "main_menu:Character_Selection > main_menu:LoadingPanel > 1"),
             std::string::npos)
       << route;
   EXPECT_EQ(find_autoplay(engine_->world())->reports().at(1).level, 2);
+}
+
+// Five battles in a row with shopping on: between battles the bot goes from the level page
+// to the weapon page, buys the cheapest upgrade its coins pay for, and goes on; the coins it
+// spends are what a battle's start finds missing from the last battle's end.
+TEST_F(Autoplaying, AFiveBattleRunWithUpgradesSpendsCoins) {
+  AutoplaySettings s;
+  s.seed = 3;
+  s.battles = 5;
+  s.buy_upgrades = true;
+  launch(s);
+  std::string printed;
+  ASSERT_EQ(play(printed), 0) << printed;
+  const std::vector<AutoplayReport> all = find_autoplay(engine_->world())->reports();
+  ASSERT_EQ(all.size(), 5u) << printed;
+  int spent = 0;
+  for (size_t i = 1; i < all.size(); ++i) spent += all[i - 1].coins_after - all[i].coins_before;
+  EXPECT_GT(spent, 0) << printed;
+  ASSERT_TRUE(all.back().upgrades_bought) << printed;
+  EXPECT_GT(*all.back().upgrades_bought, 0) << printed;
+  int levels = 0;
+  for (const char* stat : {"clipsize", "damage", "stability"})
+    levels += engine_->profile().get_int(std::string("weapon_1_") + stat, 1) - 1;
+  EXPECT_EQ(levels, *all.back().upgrades_bought);
+  EXPECT_NE(printed.find("upgrades_bought: "), std::string::npos);
 }
 
 // Watches the battle HUD's on-screen controls every frame: how long each was held, and

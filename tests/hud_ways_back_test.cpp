@@ -35,7 +35,8 @@ namespace zx {
 namespace {
 
 constexpr int kFinger = 3;
-constexpr int kMaxDepth = 4;
+// The menu reaches its coins notice from the hub through the level, weapon and stats pages.
+constexpr int kMaxDepth = 6;
 
 enum class End { None, Won, Lost };
 
@@ -68,14 +69,15 @@ struct View {
   }
 };
 
+std::string parent_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 // The panels a tap brought up: newly shown objects that the page did not show at its start
 // (the page's own parts coming back are a return, not an opening), by their topmost object.
 std::vector<std::string> opened_between(const View& before, const View& after, const View& start) {
   std::vector<std::string> out;
-  auto parent_of = [](const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-  };
   for (const auto& p : after.shown) {
     if (before.shown.count(p) || start.shown.count(p)) continue;
     const std::string parent = parent_of(p);
@@ -85,6 +87,20 @@ std::vector<std::string> opened_between(const View& before, const View& after, c
     out.push_back(p);
   }
   return out;
+}
+
+// A page turn: the tapped arrow is still there, and every panel that came up took the place
+// of a sibling that went, as the store's pages and offers do. The player is still on the same
+// page.
+bool turns_page(const std::string& tapped, const View& before, const View& after,
+                const std::vector<std::string>& opened) {
+  if (std::find(after.tappable.begin(), after.tappable.end(), tapped) == after.tappable.end())
+    return false;
+  return std::all_of(opened.begin(), opened.end(), [&](const std::string& p) {
+    return std::any_of(before.shown.begin(), before.shown.end(), [&](const std::string& q) {
+      return q != p && parent_of(q) == parent_of(p) && !after.shown.count(q);
+    });
+  });
 }
 
 class WaysBack : public ::testing::Test {
@@ -273,6 +289,12 @@ class WaysBack : public ::testing::Test {
       }
       std::string panels;
       for (const auto& p : opened) panels += (panels.empty() ? "" : ", ") + p;
+      if (turns_page(b, before, after, opened)) {
+        // The turned-to page has the same kind of buttons; the way back stays where it was.
+        EXPECT_EQ(after.time_scale, before.time_scale) << what;
+        walked_.push_back(what + " -> turns to " + panels);
+        continue;
+      }
       if (!covers(before, after)) {
         // More of the page came up (the controls a weapon switch brings back): nothing to
         // leave, and the walk goes on from there.
@@ -402,14 +424,15 @@ TEST_F(WaysBack, EveryPageOfTheMenuLeadsBackOrOut) {
 }
 
 // The store page and the coins panel seen closely: the store holds the battle while it shows,
-// says where the store is for now, and both return to the page they were opened from.
+// opens on the offers of the empty item, and both return to the page they were opened from.
 TEST_F(WaysBack, StorePageHoldsTheBattleAndEachPanelReturnsToItsPage) {
   const Page battle{"battle", 0, 1, End::None, {{"air_strike_count", 0}, {"medic_pack_count", 0}},
                     {}};
   reach(battle, {"HUD/InGame/GamePlay/AirStrike"});
   ASSERT_TRUE(world().find("HUD/Store"));
-  EXPECT_EQ(world().find("HUD/Store/Note")->get_component<Text>()->text,
-            "The store opens from the main menu.");
+  // Out of air strikes, the store opens on its air-strike offers.
+  EXPECT_TRUE(world().find("HUD/Store/Pages/AirStrike"));
+  EXPECT_FALSE(world().find("HUD/Store/Pages/Medic"));
   const double held = world().time().time();
   step(30);
   EXPECT_EQ(world().time().time(), held);

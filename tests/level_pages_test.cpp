@@ -235,7 +235,11 @@ TEST_F(LevelPages, ALevelButtonStartsItsLevelAndALockOnlySounds) {
                 std::string(kPage) +
                 "Level 7\"\n"
                 "expect static GameManager.level_no == 7\nexpect static GameManager.ModeNum == 0\n"
-                "expect profile survivalMode == 0\nexpect active Canvas/LoadingPanel\n"),
+                "expect profile survivalMode == 0\n"
+                // The level's battle begins past the weapon and robot pages.
+                "expect active Canvas/Weapon_Selection\ntap Canvas/Weapon_Selection/Buttons/Next\n"
+                "tap Canvas/Character_Selection/Buttons/Next\nexpect active Canvas/LoadingPanel\n"
+                "expect static GameManager.level_no == 7\n"),
             0)
       << err_.str();
 }

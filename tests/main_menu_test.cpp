@@ -103,6 +103,11 @@ TEST_F(MainMenu, FirstStartAsksForTheLanguageAndKeepsTheChoice) {
       << err_.str();
 }
 
+// A level button's battle begins past the weapon and robot pages.
+constexpr const char* kThroughThePages =
+    "expect active Canvas/Weapon_Selection\ntap Canvas/Weapon_Selection/Buttons/Next\n"
+    "tap Canvas/Character_Selection/Buttons/Next\n";
+
 TEST_F(MainMenu, EachBattleButtonStartsItsOwnModeWhateverTheLastBattleWas) {
   struct Case {
     const char* button;
@@ -125,8 +130,7 @@ TEST_F(MainMenu, EachBattleButtonStartsItsOwnModeWhateverTheLastBattleWas) {
                     "tap Canvas/MainPage/Play\n"
                     "expect inactive Canvas/MainPage\nexpect active Canvas/LevelSelection\n"
                     "tap \"Canvas/LevelSelection/" +
-                    std::string(c.button) +
-                    "\"\n"
+                    std::string(c.button) + "\"\n" + (c.level == 3 ? kThroughThePages : "") +
                     "expect active Canvas/LoadingPanel\n"
                     "expect static GameManager.ModeNum == " +
                     std::to_string(c.mode_num) +
@@ -170,7 +174,8 @@ TEST_F(MainMenu, TheResultsNextButtonReturnsToTheLevelPage) {
                 "expect active \"Canvas/LevelSelection/Levels/Page/Level 2\"\n"
                 "expect inactive \"Canvas/LevelSelection/Levels/Page/Lock 2\"\n"
                 "expect active \"Canvas/LevelSelection/Levels/Page/Lock 3\"\n"
-                "tap \"Canvas/LevelSelection/Levels/Page/Level 2\"\n"
+                "tap \"Canvas/LevelSelection/Levels/Page/Level 2\"\n" +
+                std::string(kThroughThePages) +
                 "expect static GameManager.level_no == 2\nuntil scene 1 timeout 20\n"),
             0)
       << err_.str();
@@ -277,41 +282,35 @@ TEST_F(MainMenu, RateLinkIsOpenedAndRemembered) {
   EXPECT_EQ(opened[0], "https://rate.zorvex.test/app");
 }
 
-// The store and the coins panel are told the page they were opened from, which is put away;
-// with neither in the scene, their buttons leave the page as it is.
+// The store and the coins panel are told the page they were opened from, which is put away,
+// and bring it back when they close.
 TEST_F(MainMenu, StoreAndCoinsPanelRememberThePageTheyOpenedFrom) {
   open_after(0, 0, 1);
-  ASSERT_EQ(run("frames 2\ntap Canvas/MainPage/Store\ntap Canvas/MainPage/BuyCoins\n"
-                "expect active Canvas/MainPage\n"),
+  ASSERT_EQ(run("frames 2\ntap Canvas/MainPage/Store\n"
+                "expect inactive Canvas/MainPage\nexpect active Canvas/store_panel\n"
+                "tap Canvas/store_panel/Back\nexpect active Canvas/MainPage\n"
+                "expect inactive Canvas/store_panel\n"
+                "tap Canvas/MainPage/BuyCoins\nexpect inactive Canvas/MainPage\n"
+                "expect active Canvas/nec_panel\ntap Canvas/nec_panel/Ok\n"
+                "expect active Canvas/MainPage\nexpect inactive Canvas/nec_panel\n"),
             0)
       << err_.str();
   World& w = engine_->world();
-  auto panel = [&](const char* name, const char* tag) -> Object& {
-    Object& o = w.create_object(name, &w.find("Canvas")->transform());
-    o.set_tag(tag);
-    o.add_component<RectTransform>()->size_delta = {200.f, 100.f};
-    o.set_active(false);
-    return o;
-  };
-  Object& store = panel("Store", "store");
-  Object& coins = panel("Coins", "nec");
-  auto* selling = store.add_component<store_selection>();
-  auto* short_of_coins = coins.add_component<nec_selection>();
-  main_menu_1::instance->store_panel = store.ref();
-  main_menu_1::instance->nec_panel = coins.ref();
-
   ASSERT_EQ(run("tap Canvas/MainPage/Settings\ntap Canvas/SettingsPage/Store\n"
-                "expect inactive Canvas/SettingsPage\nexpect active Canvas/Store\n"),
+                "expect inactive Canvas/SettingsPage\nexpect active Canvas/store_panel\n"
+                "expect active Canvas/store_panel/Pages/AirStrike\n"),
             0)
       << err_.str();
-  EXPECT_EQ(selling->active_panel_no, 1);
-  EXPECT_EQ(selling->prev_panel.get(), w.find("Canvas/SettingsPage", true));
-  selling->back_pressed();
-  ASSERT_EQ(run("expect active Canvas/SettingsPage\ntap Canvas/SettingsPage/BuyCoins\n"
-                "expect inactive Canvas/SettingsPage\nexpect active Canvas/Coins\n"),
+  EXPECT_EQ(w.find("Canvas/store_panel")->get_component<store_selection>()->prev_panel.get(),
+            w.find("Canvas/SettingsPage", true));
+  ASSERT_EQ(run("tap Canvas/store_panel/Back\n"
+                "expect active Canvas/SettingsPage\ntap Canvas/SettingsPage/BuyCoins\n"
+                "expect inactive Canvas/SettingsPage\nexpect active Canvas/nec_panel\n"),
             0)
       << err_.str();
-  EXPECT_EQ(short_of_coins->prev_panel.get(), w.find("Canvas/SettingsPage", true));
+  EXPECT_EQ(w.find("Canvas/nec_panel")->get_component<nec_selection>()->prev_panel.get(),
+            w.find("Canvas/SettingsPage", true));
+  ASSERT_EQ(run("tap Canvas/nec_panel/Ok\nexpect active Canvas/SettingsPage\n"), 0) << err_.str();
 }
 
 // The test range the weapon page's test buttons load leads back to the menu.

@@ -338,6 +338,22 @@ TEST_F(ProfileStoreTest, CompletedWritesSurviveKill9) {
   EXPECT_LE(store.entries().size(), static_cast<size_t>(last) + 2);
 }
 
+// A payment and its goods are written together: whenever the writer is killed, the two
+// values still add up, and every purchase that returned is kept.
+TEST_F(ProfileStoreTest, IntsWrittenTogetherSurviveKill9Together) {
+  constexpr int kTotal = 1'000'000;
+  std::unique_ptr<ProfileStore> writer;
+  const int last = last_unit_before_kill([&](int i) {
+    if (!writer) writer = std::make_unique<ProfileStore>(path_);
+    if (!writer->set_ints({{"coins", kTotal - i}, {"items", i}})) _exit(1);
+  });
+  ASSERT_GE(last, 50);
+  ProfileStore store(path_, &log_);
+  const int items = store.get_int("items", -1);
+  EXPECT_GE(items, last);
+  EXPECT_EQ(store.get_int("coins", -1) + items, kTotal);
+}
+
 // A batch is all or nothing: every batch that closed before the kill is there whole, and the
 // one in flight is there whole or not at all.
 TEST_F(ProfileStoreTest, CommittedBatchesSurviveKill9Whole) {

@@ -293,6 +293,17 @@ void ProfileStore::set_string(std::string_view key, std::string_view value) {
   write(key, Type::Text, 0, value);
 }
 
+bool ProfileStore::set_ints(std::initializer_list<std::pair<std::string_view, int>> values) {
+  {
+    Transaction together(this);
+    for (const auto& [key, value] : values) set_int(key, value);
+  }
+  // A failed commit drops its writes, and the store reads as it did before.
+  for (const auto& [key, value] : values)
+    if (type_of(key) != Type::Int || get_int(key) != value) return false;
+  return true;
+}
+
 std::vector<ProfileStore::Entry> ProfileStore::entries() const {
   std::vector<Entry> all;
   if (!select_all_) return all;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -81,6 +83,10 @@ class ProfileStore {
   void set_int(std::string_view key, int value);
   void set_float(std::string_view key, float value);
   void set_string(std::string_view key, std::string_view value);
+
+  // Writes all of these integers or none, as one Transaction: a purchase never keeps the
+  // payment without the goods. False when the commit failed and nothing was written.
+  bool set_ints(std::initializer_list<std::pair<std::string_view, int>> values);
 
   // Every entry, sorted by key.
   std::vector<Entry> entries() const;

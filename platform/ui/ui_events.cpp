@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/gui/gui.h"
 #include "platform/input/input.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -75,6 +76,8 @@ TapResult UiEvents::tap(Object& target) {
   const glm::vec2 p = ui_space_of(target).screen_rect().center();
   if (!Rect{glm::vec2(0.f), screen_size_}.contains(p))
     return {false, name + " is off screen" + point_text(p)};
+  if (const Gui* gui = world_.service<Gui>(); gui && gui->covers(p))
+    return {false, name + " is covered by an immediate-mode screen" + point_text(p)};
   // The selectable reached counts when it is the target's own, inside it, or its owner
   // (a tap on a button's caption taps the button).
   auto related = [&](Object& o) {
@@ -145,7 +148,9 @@ void UiEvents::finger_down(const Touch& t) {
   Finger f;
   f.id = t.finger_id;
   f.press_position = f.position = t.position;
-  if (Object* hit = raycast(t.position)) {
+  // An immediate-mode screen drawn over the canvases takes the touches that land on it.
+  const Gui* gui = world_.service<Gui>();
+  if (Object* hit = gui && gui->covers(t.position) ? nullptr : raycast(t.position)) {
     if (Selectable* s = press_target(*hit)) {
       f.selectable = ref_to(*s);
       f.pressed = s->interactable;

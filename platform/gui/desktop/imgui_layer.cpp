@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 
+#include <cfloat>
+
 #include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
 #include "imgui.h"
 #include "platform/core/world.h"
 #include "platform/desktop/window.h"
+#include "platform/gui/gui.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
 
@@ -110,6 +113,32 @@ void ImGuiLayer::draw_overlay(World& world, float frame_seconds) {
     }
   }
   ImGui::End();
+}
+
+namespace {
+ImU32 im_color(const Color& c) {
+  return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
+}
+}  // namespace
+
+// Boxes in their style's colour with the text centred; the game draws its screens in
+// screen pixels already, so the layer's own scale stays out of it.
+void ImGuiLayer::draw_gui(const Gui& gui) {
+  ImDrawList* list = ImGui::GetForegroundDrawList();
+  ImFont* font = ImGui::GetFont();
+  for (const Gui::Command& c : gui.frame()) {
+    const ImVec2 a(c.rect.x, c.rect.y), b(c.rect.x + c.rect.z, c.rect.y + c.rect.w);
+    if (c.style.background.a > 0.f) list->AddRectFilled(a, b, im_color(c.style.background), 6.f);
+    const std::string& text = c.text.empty() ? c.style.text : c.text;
+    if (text.empty()) continue;
+    const float size = static_cast<float>(c.style.font_size) * c.text_scale.y;
+    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.f, text.c_str());
+    const glm::vec2 offset = c.style.text_offset * c.text_scale;
+    list->AddText(font, size,
+                  ImVec2(a.x + (c.rect.z - extent.x) / 2 + offset.x,
+                         a.y + (c.rect.w - extent.y) / 2 + offset.y),
+                  im_color(c.style.text_color), text.c_str());
+  }
 }
 
 void ImGuiLayer::draw_panel(const char* id, const std::string& text, bool top_right) {

@@ -10,6 +10,7 @@ struct ImGuiStyle;
 
 namespace zx {
 
+class Gui;
 class Window;
 class World;
 
@@ -44,6 +45,8 @@ class ImGuiLayer {
   void set_profile_keys(std::vector<std::string> keys) { profile_keys_ = std::move(keys); }
   // Inside a frame: the developer overlay, when it is on.
   void draw_overlay(World& world, float frame_seconds);
+  // Inside a frame: what the game's immediate-mode screens drew in their last frame.
+  void draw_gui(const Gui& gui);
   // Inside a frame: a small untitled panel of text in a corner.
   void draw_panel(const char* id, const std::string& text, bool top_right);
 

@@ -1,0 +1,366 @@
+#!/usr/bin/env python3
+"""Writes the menu's shop pages, content/templates/menu_*.json, from the price tables in
+content/economy/: the weapon and robot pages with their prices and upgrade rows, the weapon
+upgrade page, the item store with its offers, the coins panel, the reward panel and the gift
+crate. A designer changes a table and runs this; `zorvex --check-content` says when a page
+and its table disagree.
+
+    tools/make_menu_pages.py [--content DIR]
+"""
+
+import argparse
+import json
+import os
+
+STATS = [("clipsize", "CLIP SIZE"), ("damage", "DAMAGE"), ("stability", "STABILITY")]
+
+PAGE = "#18222eff"
+CARD = "#24344aff"
+BUTTON = "#2f6fb0ff"
+BUY = "#3d8b3dff"
+DIM = "#101820e0"
+BAR_BACK = "#0c121aff"
+BAR = "#e0b030ff"
+
+
+def rect(x=0, y=0, w=0, h=0, stretch=False):
+    if stretch:
+        return {"type": "RectTransform", "anchor_min": [0, 0], "anchor_max": [1, 1],
+                "anchored_position": [0, 0], "size_delta": [0, 0]}
+    return {"type": "RectTransform", "anchor_min": [0.5, 0.5], "anchor_max": [0.5, 0.5],
+            "anchored_position": [x, y], "size_delta": [w, h]}
+
+
+def node(name, components, children=None, active=True, tag=None):
+    o = {"name": name, "layer": 5}
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def text(name, x, y, w, h, value, size=26, align=4, extra=None):
+    comps = [rect(x, y, w, h), {"type": "Text", "text": value, "font_size": size, "alignment": align}]
+    return node(name, comps + (extra or []))
+
+
+def panel(name, children, active=True, tag=None, color=PAGE, extra=None):
+    return node(name, [rect(stretch=True), {"type": "Image", "color": color}] + (extra or []),
+                children, active, tag)
+
+
+def group(name, children, active=True):
+    return node(name, [rect(stretch=True)], children, active)
+
+
+def binding(target, operation, argument=None):
+    b = {"target": target, "operation": operation}
+    if argument is not None:
+        b["argument"] = argument
+    return b
+
+
+def button(name, x, y, w, h, caption, bindings, color=BUTTON, children=None, extra=None,
+           active=True):
+    label = node("Label", [rect(stretch=True),
+                           {"type": "Text", "text": caption, "font_size": 26, "alignment": 4}])
+    comps = [rect(x, y, w, h), {"type": "Image", "color": color},
+             {"type": "Button", "on_click": bindings}] + (extra or [])
+    return node(name, comps, ([label] if caption else []) + (children or []), active)
+
+
+def counter(name, x, y, caption, kind, at=""):
+    """A caption and a Profile counter label (coins 0, medical kits 2, air strikes 3); `at` is
+    the path of its parent inside the template."""
+    return node(name, [rect(x, y, 240, 40)], [
+        text("Caption", -60, 0, 140, 40, caption, 22, 5),
+        node("Value", [rect(80, 0, 100, 40),
+                       {"type": "Text", "text": "0", "font_size": 26, "alignment": 3},
+                       {"type": "show_values", "fields": {"type": kind}, "text": at + name + "/Value"}]),
+    ])
+
+
+def price_button(name, x, y, price, bindings, extra=None, caption="BUY", active=True):
+    """A buy button: its caption, and the plain price on a label of its own."""
+    return node(name, [rect(x, y, 240, 70), {"type": "Image", "color": BUY},
+                       {"type": "Button", "on_click": bindings}] + (extra or []), [
+        text("Caption", -60, 0, 110, 60, caption, 24),
+        text("Price", 55, 0, 110, 60, str(price), 28),
+    ], active)
+
+
+def notice():
+    return panel("NotEnough", [
+        text("Caption", 0, 40, 800, 70, "Not enough coins", 40),
+        button("Ok", 0, -80, 220, 70, "OK", [binding("NotEnough", "hide")]),
+    ], active=False, color=DIM, extra=[{"type": "ObjectSwitch"}])
+
+
+def bar(name, x, y):
+    """A level bar: five levels fill it."""
+    return node(name, [rect(x, y, 300, 24), {"type": "Image", "color": BAR_BACK}], [
+        node("Fill", [rect(stretch=True), {"type": "Image", "color": BAR, "image_type": 1}]),
+    ])
+
+
+def weapon_page(table):
+    weapons = table["weapons"]
+    first, top = table["first_level"], table["top_level"]
+    models, views = [], []
+    for n in range(1, len(weapons)):
+        w = weapons[n]
+        base = "Models/Weapon %d" % n
+        models.append(node("Weapon %d" % n, [
+            rect(0, 40, 620, 320), {"type": "Image", "color": CARD},
+            {"type": "guns", "this_weapon_no": n, "locked_obj": base + "/Locked",
+             "unlocked_obj": base + "/Unlocked"},
+            {"type": "equip_weapon_buttons", "equip_btn_obj": base + "/Unlocked/Equip",
+             "equiped_btn_obj": base + "/Unlocked/Equipped", "play_button": "Buttons/Next"},
+        ], [
+            text("Name", 0, 110, 600, 60, w["name"], 40),
+            text("Number", 0, 60, 600, 40, "WEAPON %d OF %d" % (n, len(weapons) - 1), 22),
+            group("Locked", [
+                text("Lock", 0, -10, 400, 50, "LOCKED", 30),
+                price_button("Buy", 0, -95, w["price"],
+                             [binding(".", "buy_weapon", {"object": base + "/Locked/Buy/Price"})]),
+            ]),
+            group("Unlocked", [
+                button("Equip", -150, -95, 240, 70, "EQUIP", [binding(base, "btn_equip")]),
+                text("Equipped", -150, -95, 240, 70, "EQUIPPED", 28),
+                button("Upgrade", 150, -95, 240, 70, "UPGRADE", [binding(".", "upgrade_weapon", n)]),
+            ]),
+        ], active=False))
+        rows = []
+        for i, (stat, caption) in enumerate(STATS):
+            row = "Upgrade/Weapon %d/%s" % (n, stat)
+            rows.append(node(stat, [
+                rect(0, 60 - 100 * i, 1000, 80),
+                {"type": "inventory", "inventory_name": stat, "weapon_number": n,
+                 "initial_value": first, "final_value": top,
+                 "upgrade_price_text": row + "/Price", "upgrade_btn": row + "/Upgrade",
+                 "not_enough_coinobj": "NotEnough", "bar_image": row + "/Bar/Fill",
+                 "upgrade_prices": w["upgrades"][stat]},
+            ], [
+                text("Caption", -360, 0, 240, 60, caption, 26, 5),
+                bar("Bar", -60, 0),
+                text("Price", 190, 0, 160, 60, "0", 28),
+                button("Upgrade", 380, 0, 200, 64, "UPGRADE", [binding(row, "upgrade_pressed")]),
+            ]))
+        views.append(node("Weapon %d" % n, [rect(stretch=True)],
+                          [text("Name", 0, 180, 800, 60, w["name"], 36)] + rows, active=False))
+    count = len(weapons) - 1
+    return panel("Weapon_Selection", [
+        text("Title", 0, 300, 800, 70, "CHOOSE YOUR WEAPON", 44),
+        counter("Coins", 480, 300, "COINS", 0),
+        group("Models", models),
+        group("Buttons", [
+            button("Prev", -420, 40, 90, 90, "<", [binding(".", "prev_weapon_btn_click")]),
+            button("NextWeapon", 420, 40, 90, 90, ">", [binding(".", "next_weapon_btn_click_2")]),
+            button("Back", -480, -290, 220, 70, "BACK", [binding(".", "back_pressed")]),
+            button("Stats", -160, -290, 220, 70, "STATS", []),
+            button("Store", 160, -290, 220, 70, "STORE", [binding(".", "open_store")]),
+            button("Next", 480, -290, 220, 70, "NEXT", [binding(".", "next_pressed")]),
+        ]),
+        panel("Upgrade", [
+            text("Title", 0, 300, 800, 70, "UPGRADE", 44),
+            counter("Coins", 480, 300, "COINS", 0, "Upgrade/"),
+        ] + views + [
+            button("Back", -480, -290, 220, 70, "BACK", [binding(".", "back_of_upgrade")]),
+        ], active=False),
+        notice(),
+    ], active=False, extra=[{
+        "type": "weapon_selection", "total_weapons": count,
+        "guns": [None] + ["Models/Weapon %d" % n for n in range(1, count + 1)],
+        "upgrade_guns": [None] + ["Upgrade/Weapon %d" % n for n in range(1, count + 1)],
+        "weapon_button": "Buttons", "upgrade_panel": "Upgrade", "not_enough_coinobj": "NotEnough",
+    }, {"type": "ObjectSwitch"}])
+
+
+def robot_page(table):
+    robots = table["robots"]
+    count = len(robots) - 1
+    models, picks = [], []
+    for n in range(1, len(robots)):
+        r = robots[n]
+        base = "Models/Robot %d" % n
+        models.append(node("Robot %d" % n, [
+            rect(0, 60, 620, 300), {"type": "Image", "color": CARD},
+            {"type": "Character", "this_character_no": n, "locked_obj": base + "/Locked",
+             "unlocked_obj": base + "/Unlocked"},
+            {"type": "equip_character_buttons", "equip_btn_obj": base + "/Unlocked/Equip",
+             "equiped_btn_obj": base + "/Unlocked/Equipped"},
+        ], [
+            text("Name", 0, 100, 600, 60, r["name"], 40),
+            text("Number", 0, 50, 600, 40, "ROBOT %d OF %d" % (n, count), 22),
+            group("Locked", [
+                text("Lock", 0, -10, 400, 50, "LOCKED", 30),
+                price_button("Buy", 0, -90, r["price"],
+                             [binding(".", "buy_character", {"object": base + "/Locked/Buy/Price"})]),
+            ]),
+            group("Unlocked", [
+                button("Equip", 0, -90, 240, 70, "EQUIP", [binding(base, "btn_equip")]),
+                text("Equipped", 0, -90, 240, 70, "EQUIPPED", 28),
+            ]),
+        ], active=False))
+        picks.append(button("Pick %d" % n, (n - (count + 1) / 2) * 130, -170, 110, 70, str(n),
+                            [binding(".", "next_character_btn_click", n)]))
+    return panel("Character_Selection", [
+        text("Title", 0, 300, 800, 70, "CHOOSE YOUR ROBOT", 44),
+        counter("Coins", 480, 300, "COINS", 0),
+        group("Models", models),
+        group("Buttons", [
+            button("Prev", -420, 60, 90, 90, "<", [binding(".", "prev_character_btn_click")]),
+            button("NextRobot", 420, 60, 90, 90, ">", [binding(".", "next_character_btn_click_2")]),
+            group("Picks", picks),
+            button("Back", -480, -290, 220, 70, "BACK", [binding(".", "back_pressed")]),
+            button("Store", 0, -290, 220, 70, "STORE", [binding(".", "open_store")]),
+            button("Next", 480, -290, 220, 70, "PLAY", [binding(".", "next_pressed")]),
+        ]),
+        notice(),
+    ], active=False, extra=[{
+        "type": "Character_selection", "total_characters": count,
+        "guns": [None] + ["Models/Robot %d" % n for n in range(1, count + 1)],
+        "Buttons": [None] + ["Buttons/Picks/Pick %d" % n for n in range(1, count + 1)],
+        "character_button": "Buttons", "not_enough_coinobj": "NotEnough",
+    }])
+
+
+def upgrade_page(table):
+    weapons = table["weapons"]
+    count = len(weapons) - 1
+    views = []
+    for n in range(1, len(weapons)):
+        bars = []
+        for i, (stat, caption) in enumerate(STATS):
+            path = "Weapon %d/%s" % (n, stat)
+            bars.append(node(stat, [
+                rect(0, 60 - 100 * i, 900, 80),
+                {"type": "bar_fill", "inventory_name": stat, "weapon_number": n,
+                 "initial_value": table["first_level"], "final_value": table["top_level"],
+                 "bar_image": path + "/Bar/Fill"},
+            ], [text("Caption", -300, 0, 240, 60, caption, 26, 5), bar("Bar", 60, 0)]))
+        views.append(node("Weapon %d" % n, [rect(stretch=True)],
+                          [text("Name", 0, 180, 800, 60, weapons[n]["name"], 36)] + bars,
+                          active=False))
+    return panel("Weapon_Upgrade_panel", [
+        text("Title", 0, 300, 800, 70, "WEAPON STATS", 44),
+    ] + views + [
+        button("Back", -480, -290, 220, 70, "BACK", [binding(".", "back_pressed")]),
+    ], active=False, extra=[
+        {"type": "weapons_upgrade", "guns": [None] + ["Weapon %d" % n for n in range(1, count + 1)]},
+        {"type": "ObjectSwitch"},
+    ])
+
+
+def offers_page(name, caption, offers, item, buy):
+    views = []
+    for n in range(1, len(offers)):
+        o = offers[n]
+        path = "Pages/%s/Offer %d" % (name, n)
+        views.append(node("Offer %d" % n, [rect(0, 0, 600, 260), {"type": "Image", "color": CARD}], [
+            text("Caption", 0, 60, 560, 60, "%d %s" % (o["items"], item if o["items"] == 1 else item + "S"), 36),
+            price_button("Buy", 0, -50, o["price"], [binding(".", buy, {"object": path + "/Buy"})],
+                         extra=[{"type": "purchase_meta", "text_label": path + "/Buy/Price",
+                                 "number_of_items": o["items"], "price": o["price"]}]),
+        ], active=n == 1))
+    pre, nxt = {"Medic": ("PreMedicPressed", "NextMedicPressed"),
+                "AirStrike": ("PreAirSTrikePressed", "NextAirSTrikePressed")}[name]
+    return group(name, [
+        text("Title", 0, 180, 800, 60, caption, 36),
+        button("PrevOffer", -390, 0, 90, 90, "<", [binding(".", pre)]),
+        button("NextOffer", 390, 0, 90, 90, ">", [binding(".", nxt)]),
+    ] + views, active=False)
+
+
+def store_page(table):
+    medic, air = table["medic_offers"], table["air_strike_offers"]
+    armour = group("Armour", [
+        text("Title", 0, 180, 800, 60, "ARMOUR", 36),
+        node("Offer", [rect(0, 0, 600, 260), {"type": "Image", "color": CARD}], [
+            text("Caption", 0, 60, 560, 60, "ARMOUR FOR THE NEXT BATTLE", 30),
+            price_button("Buy", 0, -50, table["armour_price"],
+                         [binding(".", "buy_armour_pack", {"object": "Pages/Armour/Offer/Buy"})],
+                         extra=[{"type": "purchase_meta", "text_label": "Pages/Armour/Offer/Buy/Price",
+                                 "number_of_items": 1, "price": table["armour_price"]}]),
+        ]),
+    ], active=False)
+    return panel("store_panel", [
+        text("Title", 0, 300, 600, 70, "STORE", 44),
+        counter("Coins", -400, 230, "COINS", 0),
+        counter("Medic", 0, 230, "KITS", 2),
+        counter("AirStrike", 400, 230, "STRIKES", 3),
+        node("Pages", [rect(0, -10, 1000, 400), {"type": "StorePanels",
+                                                 "panels": ["Pages/Medic", "Pages/AirStrike", "Pages/Armour"]}], [
+            offers_page("Medic", "MEDICAL KITS", medic, "MEDICAL KIT", "buy_medic_pack"),
+            offers_page("AirStrike", "AIR STRIKES", air, "AIR STRIKE", "buy_air_strike_pack"),
+            armour,
+        ]),
+        button("PrevPage", -560, -10, 90, 90, "<<", [binding("Pages", "sub")]),
+        button("NextPage", 560, -10, 90, 90, ">>", [binding("Pages", "add")]),
+        button("Back", -480, -290, 220, 70, "BACK", [binding(".", "back_pressed")]),
+        button("Play", 480, -290, 220, 70, "PLAY", [binding(".", "play_btn_pressed")]),
+    ], active=False, tag="store", extra=[{
+        "type": "store_selection",
+        "MedicPanels": [None] + ["Pages/Medic/Offer %d" % n for n in range(1, len(medic))],
+        "AirSTrikePanels": [None] + ["Pages/AirStrike/Offer %d" % n for n in range(1, len(air))],
+    }])
+
+
+def coins_panel():
+    return panel("nec_panel", [
+        text("Caption", 0, 60, 900, 70, "Not enough coins", 44),
+        text("Note", 0, -10, 900, 60, "Win battles to earn more.", 28),
+        button("Ok", 0, -120, 220, 70, "OK", [binding(".", "ok_pressed")]),
+    ], active=False, tag="nec", color=DIM, extra=[{"type": "nec_selection"}])
+
+
+def reward_panel():
+    return panel("reward_panel", [
+        text("Caption", 0, 60, 900, 70, "COINS REWARDED", 44),
+        counter("Coins", 0, -10, "COINS", 0),
+        button("Ok", 0, -120, 220, 70, "OK", [binding(".", "ok_pressed")]),
+    ], active=False, color=DIM, extra=[{"type": "reward_coins"}])
+
+
+def gift_panel():
+    return panel("GiftPanel", [
+        text("Caption", 0, 200, 900, 70, "A GIFT FOR YOU", 44),
+        node("Crate", [rect(0, 0, 220, 180), {"type": "Image", "color": "#8a5a2bff"}], [
+            text("Label", 0, 0, 200, 60, "CRATE", 30)], active=False),
+        button("Ok", 0, -220, 220, 70, "OK", [binding(".", "hide")]),
+    ], active=False, color=DIM, extra=[{"type": "GiftPanelController", "Crate": "Crate", "time": 1.5},
+                                        {"type": "ObjectSwitch"}])
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--content", default=os.path.join(here, "..", "content"))
+    args = parser.parse_args()
+
+    def table(name):
+        with open(os.path.join(args.content, "economy", name + ".json")) as f:
+            return json.load(f)
+
+    weapons, robots, store = table("weapons"), table("robots"), table("store")
+    pages = {
+        "menu_weapon_selection": weapon_page(weapons),
+        "menu_character_selection": robot_page(robots),
+        "menu_weapon_upgrade": upgrade_page(weapons),
+        "menu_store": store_page(store),
+        "menu_coins": coins_panel(),
+        "menu_reward": reward_panel(),
+        "menu_gift": gift_panel(),
+    }
+    for name, page in pages.items():
+        with open(os.path.join(args.content, "templates", name + ".json"), "w") as f:
+            json.dump(page, f, indent=2)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
