@@ -34,6 +34,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_events.h"
 #include "player/FPSPlayer.h"
 #include "player/PlayerWeapons.h"
@@ -421,6 +422,42 @@ class RewardButtons : public AdsFlow {
   }
   int made_ = 0;
 };
+
+// The coins panel of the real menu offers a coin gift for a watched video: paid once, after
+// Finished only, and shown on the panel's gift page.
+TEST_F(AdsFlow, TheMenuCoinsPanelGivesACoinGiftForAFinishedVideo) {
+  launch({.profile = [](ProfileStore& p) { p.set_int("language_selected", 1); }});
+  auto open_coins_panel = [&] {
+    ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
+    step(2);
+    tap("Canvas/MainPage/BuyCoins");
+    step();
+    ASSERT_TRUE(active("Canvas/nec_panel/FreeCoins"));
+  };
+  const int before = coins();
+  open_coins_panel();
+  run("ad next skipped");
+  tap("Canvas/nec_panel/FreeCoins");
+  step(5);
+  EXPECT_EQ(coins(), before) << "a skipped video pays nothing";
+  EXPECT_FALSE(active("Canvas/nec_panel/Gift"));
+  // The offer is taken off when pressed; the next visit of the menu offers it again.
+  EXPECT_FALSE(active("Canvas/nec_panel/FreeCoins"));
+
+  open_coins_panel();
+  run("ad next finished");
+  tap("Canvas/nec_panel/FreeCoins");
+  step(5);
+  EXPECT_EQ(coins(), before + 50);
+  ASSERT_TRUE(active("Canvas/nec_panel/Gift"));
+  EXPECT_EQ(world().find("Canvas/nec_panel/Gift/Amount")->get_component<Text>()->text, "50");
+  tap("Canvas/nec_panel/Gift/Close");
+  EXPECT_FALSE(active("Canvas/nec_panel/Gift"));
+  // Another video finishing later pays the gift no second time.
+  ads().ShowInterstitial(LevelEndInterstitial, false);
+  step(5);
+  EXPECT_EQ(coins(), before + 50);
+}
 
 TEST_F(RewardButtons, EveryRewardKindIsPaidAfterAFinishedVideo) {
   launch();

@@ -311,10 +311,21 @@ def store_page(table):
 
 
 def coins_panel():
+    # A watched video gives a coin gift, shown on a panel of its own over this one.
+    gift = panel("Gift", [
+        text("Caption", 0, 60, 900, 70, "FREE COINS", 44),
+        text("Amount", 0, -10, 300, 60, "0", 40),
+        button("Close", 0, -120, 220, 70, "OK", [binding("FreeCoins", "panel_close_button")]),
+    ], active=False, color=DIM)
     return panel("nec_panel", [
         text("Caption", 0, 60, 900, 70, "Not enough coins", 44),
-        text("Note", 0, -10, 900, 60, "Win battles to earn more.", 28),
-        button("Ok", 0, -120, 220, 70, "OK", [binding(".", "ok_pressed")]),
+        text("Note", 0, -10, 900, 60, "Win battles to earn more, or watch a video.", 28),
+        button("Ok", -150, -120, 220, 70, "OK", [binding(".", "ok_pressed")]),
+        button("FreeCoins", 150, -120, 300, 70, "FREE COINS", [binding("FreeCoins", "double_coins_pressed")],
+               color=BUY, extra=[{"type": "reward_video_interface", "is_any_panel_to_enable": True,
+                                  "how_much_coins_to_give": 50, "panel_to_enable_for_reward": "Gift",
+                                  "coins_text": "Gift/Amount"}]),
+        gift,
     ], active=False, tag="nec", color=DIM, extra=[{"type": "nec_selection"}])
 
 
