@@ -79,6 +79,7 @@ void World::activate_loaded(const std::vector<Object*>& objects) {
 
 void World::component_added(Component& c) {
   components_.push_back(&c);
+  by_type_[&c.type()].push_back(&c);
   ++components_added_;
   const unsigned hooks = c.frame_hooks();
   for (FrameHook h : {kHookUpdate, kHookLateUpdate, kHookFixedUpdate})
@@ -308,8 +309,10 @@ Object* World::find(std::string_view name, bool include_inactive) const {
 std::vector<Component*> World::find_components(const ComponentType& type,
                                                bool include_inactive) const {
   std::vector<Component*> out;
-  for (Component* c : components_)
-    if (c && &c->type() == &type && visible(*c, include_inactive)) out.push_back(c);
+  const auto kept = by_type_.find(&type);
+  if (kept == by_type_.end()) return out;
+  for (Component* c : kept->second)
+    if (visible(*c, include_inactive)) out.push_back(c);
   return out;
 }
 
@@ -441,6 +444,8 @@ void World::free_dead() {
   has_dead_ = false;
   std::erase_if(pending_start_, [](Component* c) { return c->destroyed(); });
   std::erase_if(components_, [](Component* c) { return c->destroyed(); });
+  for (auto& [type, list] : by_type_)
+    std::erase_if(list, [](Component* c) { return c->destroyed(); });
   for (FrameHook h : {kHookUpdate, kHookLateUpdate, kHookFixedUpdate})
     std::erase_if(hooked(h), [](Component* c) { return c->destroyed(); });
   for (auto& o : objects_) {

@@ -228,6 +228,8 @@ class World {
   std::unordered_map<std::string, std::vector<Object*>, TagHash, std::equal_to<>> tagged_;
   std::vector<Component*> components_;  // creation order; nulls are compacted at frame end
   uint64_t components_added_ = 0;
+  // The same components by exact type, in creation order, so a look-up by type walks only its own.
+  std::unordered_map<const ComponentType*, std::vector<Component*>> by_type_;
   // Per hook, in creation order, the components whose class overrides it.
   std::vector<Component*> update_hooked_, late_update_hooked_, fixed_update_hooked_;
   std::vector<Component*> pending_start_;

@@ -12,7 +12,7 @@ namespace zx {
 // so a phone that is wider or taller than the reference keeps the chosen side's proportions.
 // Canvases draw in sort_order (higher on top; equal orders in creation order). A canvas
 // inside another canvas is laid out and drawn as part of it.
-class Canvas : public Component {
+class Canvas final : public Component {
   ZX_COMPONENT(Canvas)
  public:
   glm::vec2 reference_resolution{1280.f, 720.f};

@@ -23,8 +23,12 @@ void visit_object(Object& o, const UiSpace& space, const Canvas& canvas,
 
 std::vector<Canvas*> canvases_in_draw_order(const World& world) {
   std::vector<Canvas*> out;
-  for (Canvas* c : world.find_objects_of_type<Canvas>())
+  // By exact type: a hit test runs this per touch and per probe, and a cast over every
+  // component of a large menu costs more than the rest of the test together.
+  for (Component* found : world.find_components(Canvas::static_type())) {
+    auto* c = static_cast<Canvas*>(found);
     if (c->enabled() && c->is_root()) out.push_back(c);
+  }
   std::stable_sort(out.begin(), out.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
   return out;
