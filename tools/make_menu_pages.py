@@ -22,7 +22,7 @@ DIM = "#101820e0"
 BAR_BACK = "#0c121aff"
 BAR = "#e0b030ff"
 # A full page shows the menu's picture, darkened so its cards and prices read.
-PAGE_PICTURE = {"type": "Image", "sprite": "bg_menu", "color": "#4a5666ff"}
+PAGE_PICTURE = {"type": "Image", "sprite": "bg_menu", "color": "#4a5666ff", "crop_to_fill": True}
 
 
 def rect(x=0, y=0, w=0, h=0, stretch=False):
