@@ -48,6 +48,7 @@ TEST(GameContentCheck, PriceTablesAreCheckedAndAgreeWithTheirPages) {
   const std::filesystem::path real = default_content_dir();
   std::filesystem::create_directories(dir / "templates");
   std::filesystem::copy(real / "economy", dir / "economy");
+  std::filesystem::copy(real / "sprites", dir / "sprites");  // the pages' backgrounds
   for (const char* page : {"menu_weapon_selection", "menu_character_selection", "menu_store"})
     std::filesystem::copy(real / "templates" / (std::string(page) + ".json"),
                           dir / "templates" / (std::string(page) + ".json"));

@@ -247,6 +247,39 @@ TEST_F(Screenshot, BattleShowsTheRobotInTheLowerMiddle) {
   EXPECT_LT(first.difference(third, 0, 0, 360, 90), 0.5) << "the HUD is the same in both views";
 }
 
+// The HUD's buttons, crosshair and health bar show their sprites: each rectangle differs from
+// the same frame drawn with those sprites' files taken away (its image then falls back to a plain
+// square), and the medical kit keeps its red cross through the button's tint.
+TEST_F(Screenshot, HudIconsAreDrawnFromTheirSprites) {
+  const fs::path content = dir_ / "content";
+  fs::copy(ZORVEX_SOURCE_CONTENT, content, fs::copy_options::recursive);
+  const std::string start = "frames 2\ntap HUD/StartPanel/Start\nview help off\nframes 30\n";
+  const std::string play = script("b.zxs", start).string();
+  const std::vector<std::string> args = {"--content", content.string(), "--scene",
+                                         "1",         "--script",       play};
+  const Picture with = shot("with.png", args);
+  struct Case {
+    const char* sprite;
+    int x0, y0, x1, y1;  // the drawn rectangle at 1280x720, from the top-left corner
+  };
+  const Case cases[] = {
+      {"icon_medkit", 835, 630, 945, 710}, {"icon_air_strike", 965, 630, 1075, 710},
+      {"icon_pause", 1190, 10, 1270, 70},  {"icon_auto_fire", 1120, 380, 1240, 460},
+      {"icon_jump", 990, 512, 1082, 588},  {"crosshair", 608, 328, 672, 392},
+      {"health_frame", 14, 18, 366, 62},
+  };
+  for (const Case& c : cases) fs::remove(content / "sprites" / (std::string(c.sprite) + ".png"));
+  const Picture without = shot("without.png", args);
+  ASSERT_EQ(without.width, with.width);
+  ASSERT_EQ(without.height, with.height);
+  for (const Case& c : cases)
+    EXPECT_GT(with.difference(without, c.x0, c.y0, c.x1, c.y1), 8.0) << c.sprite;
+  EXPECT_LT(with.difference(without, 490, 20, 790, 80), 0.5) << "the kill counter is the same";
+  const auto cross = with.mean(873, 655, 883, 675);  // the medical kit's cross
+  EXPECT_GT(cross[0], cross[1] + 80.0);
+  EXPECT_GT(cross[0], cross[2] + 80.0);
+}
+
 // Each environment of the battle has a look of its own (ground, pieces, sky, fog, sun): the
 // field between the HUD's corners differs between any two of them, while the sky at the top
 // stays blue. The seed picks the environment; each script makes sure of which it got.

@@ -266,3 +266,25 @@ TEST(UiLayout, DrawListShowsWhatIsVisibleBottomFirst) {
 
 }  // namespace
 }  // namespace zx
+
+// A backdrop cropped to fill keeps its picture's aspect on any screen: the middle band of the
+// picture along the axis the rectangle is short on, all of it along the other.
+TEST(UiLayout, CropToFillKeepsThePicturesAspect) {
+  struct Case {
+    glm::vec2 rect, picture, uv_min, uv_max;
+  };
+  const Case cases[] = {
+      {{1280, 720}, {960, 540}, {0, 0}, {1, 1}},           // the same shape: all of it
+      {{960, 720}, {960, 540}, {0.125f, 0}, {0.875f, 1}},  // 4:3 screen: the middle 3/4 across
+      {{1280, 360}, {960, 540}, {0, 0.25f}, {1, 0.75f}},   // a wide strip: the middle half up
+      {{0, 720}, {960, 540}, {0, 0}, {1, 1}},              // nothing to fill
+      {{1280, 720}, {0, 0}, {0, 0}, {1, 1}},               // no picture size known
+  };
+  for (const Case& c : cases) {
+    const zx::UvRange uv = zx::crop_to_fill_uv(c.rect, c.picture);
+    for (int axis = 0; axis < 2; ++axis) {
+      EXPECT_NEAR(uv.min[axis], c.uv_min[axis], 1e-5f) << c.rect.x << "x" << c.rect.y;
+      EXPECT_NEAR(uv.max[axis], c.uv_max[axis], 1e-5f) << c.rect.x << "x" << c.rect.y;
+    }
+  }
+}

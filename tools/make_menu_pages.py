@@ -21,6 +21,8 @@ BUY = "#3d8b3dff"
 DIM = "#101820e0"
 BAR_BACK = "#0c121aff"
 BAR = "#e0b030ff"
+# A full page shows the menu's picture, darkened so its cards and prices read.
+PAGE_PICTURE = {"type": "Image", "sprite": "bg_menu", "color": "#4a5666ff", "crop_to_fill": True}
 
 
 def rect(x=0, y=0, w=0, h=0, stretch=False):
@@ -49,8 +51,8 @@ def text(name, x, y, w, h, value, size=26, align=4, extra=None):
 
 
 def panel(name, children, active=True, tag=None, color=PAGE, extra=None):
-    return node(name, [rect(stretch=True), {"type": "Image", "color": color}] + (extra or []),
-                children, active, tag)
+    image = dict(PAGE_PICTURE) if color == PAGE else {"type": "Image", "color": color}
+    return node(name, [rect(stretch=True), image] + (extra or []), children, active, tag)
 
 
 def group(name, children, active=True):

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes the HUD's sprites in content/sprites/: the zoom slider's arc, the loadout buttons'
 faces, the pain flash's red vignettes, the buttons' icons (medical kit, air strike, armour,
-pause, automatic fire, the weapons), the crosshair and the health bar's frame. Plain shapes
+pause, automatic fire, the weapons, the on-screen controls), the crosshair and the health bar's frame. Plain shapes
 drawn here with Python's standard library only (zlib for the PNG stream); white where the HUD
 tints them. The title and the screens' backgrounds are rendered by tools/blender/screens.py.
 
@@ -311,6 +311,104 @@ def health_frame():
     return c
 
 
+def fire_icon():
+    """A round with muzzle lines: the trigger."""
+    c = Canvas(128, 128)
+    for grow, col in ((2.5, SHADOW), (0.0, WHITE)):
+        c.polygon([(0.38, 0.9), (0.38, 0.42), (0.41, 0.3), (0.5, 0.16), (0.59, 0.3), (0.62, 0.42),
+                   (0.62, 0.9)], col, grow=grow)
+        for x0, x1, y0, y1 in ((0.2, 0.28, 0.3, 0.16), (0.8, 0.72, 0.3, 0.16)):
+            c.polygon([(x0, y0), (x0 + 0.04, y0 + 0.02), (x1 + 0.02, y1 + 0.02), (x1 - 0.02, y1)],
+                      col, grow=grow)
+    c.rect(0.38, 0.56, 0.62, 0.6, (0.45, 0.47, 0.5, 1.0))
+    return c
+
+
+def arrow_icon(down):
+    """A thick arrow up (jump) or a bar with a chevron pressing down (crouch)."""
+    def flip(pts):
+        return [(x, 1 - y) for x, y in pts] if down else pts
+
+    c = Canvas(128, 128)
+    head = [(0.5, 0.1), (0.86, 0.5), (0.64, 0.5), (0.64, 0.7), (0.36, 0.7), (0.36, 0.5),
+            (0.14, 0.5)]
+    for grow, col in ((2.5, SHADOW), (0.0, WHITE)):
+        c.polygon(flip(head), col, grow=grow)
+        y0, y1 = (0.04, 0.12) if down else (0.8, 0.9)
+        c.rect(0.2, y0, 0.8, y1, col, radius=0.02, grow=grow)
+    return c
+
+
+def reload_icon():
+    """A magazine inside a circling arrow."""
+    c = Canvas(128, 128)
+    for grow, col in ((2.5, SHADOW), (0.0, WHITE)):
+        arc = []
+        for i in range(31):
+            a = math.radians(-60 + i * 9)
+            arc.append((0.5 + math.cos(a) * 0.4, 0.5 + math.sin(a) * 0.4))
+        for i in range(30, -1, -1):
+            a = math.radians(-60 + i * 9)
+            arc.append((0.5 + math.cos(a) * 0.31, 0.5 + math.sin(a) * 0.31))
+        c.polygon(arc, col, grow=grow)
+        a = math.radians(-60)
+        ex, ey = 0.5 + math.cos(a) * 0.355, 0.5 + math.sin(a) * 0.355
+        c.polygon([(ex - 0.13, ey - 0.02), (ex + 0.1, ey - 0.09), (ex + 0.05, ey + 0.14)], col,
+                  grow=grow)
+        c.polygon([(0.42, 0.3), (0.56, 0.3), (0.6, 0.7), (0.46, 0.7)], col, grow=grow)
+    c.rect(0.43, 0.34, 0.55, 0.37, (0.45, 0.47, 0.5, 1.0))
+    return c
+
+
+def melee_icon():
+    """A combat knife, blade up and to the right."""
+    c = Canvas(128, 128)
+    blade = [(0.88, 0.1), (0.8, 0.3), (0.46, 0.64), (0.36, 0.54), (0.72, 0.2)]
+    guard = [(0.28, 0.56), (0.36, 0.48), (0.54, 0.66), (0.46, 0.74)]
+    grip = [(0.34, 0.6), (0.42, 0.68), (0.2, 0.9), (0.12, 0.82)]
+    for grow, col in ((2.5, SHADOW), (0.0, WHITE)):
+        for part in (blade, guard, grip):
+            c.polygon(part, col, grow=grow)
+    c.polygon([(0.83, 0.16), (0.78, 0.27), (0.5, 0.55), (0.46, 0.51), (0.74, 0.23)],
+              (0.7, 0.74, 0.78, 1))
+    c.polygon(grip, (0.3, 0.3, 0.32, 1))
+    return c
+
+
+def zoom_icon():
+    """A scope's view: a ring with a cross through it."""
+    c = Canvas(128, 128)
+    for grow, col in ((2.5, SHADOW), (0.0, WHITE)):
+        c.circle(0.5, 0.5, 0.38, col, inner=0.3, grow=grow)
+        c.rect(0.47, 0.06, 0.53, 0.94, col, grow=grow)
+        c.rect(0.06, 0.47, 0.94, 0.53, col, grow=grow)
+    c.circle(0.5, 0.5, 0.05, (0.9, 0.15, 0.1, 1))
+    return c
+
+
+def use_icon():
+    """An open hand reaching for something."""
+    c = Canvas(128, 128)
+    for grow, col in ((2.5, SHADOW), (0.0, WHITE)):
+        c.rect(0.3, 0.5, 0.72, 0.9, col, radius=0.08, grow=grow)
+        for x, top in ((0.3, 0.28), (0.41, 0.16), (0.52, 0.14), (0.63, 0.2)):
+            c.rect(x, top, x + 0.09, 0.6, col, radius=0.045, grow=grow)
+        c.polygon([(0.72, 0.62), (0.88, 0.42), (0.94, 0.48), (0.78, 0.78)], col, grow=grow)
+    return c
+
+
+def switch_icon():
+    """Two arrows passing each other: change weapon."""
+    c = Canvas(128, 128)
+    top = [(0.12, 0.3), (0.66, 0.3), (0.66, 0.16), (0.9, 0.36), (0.66, 0.56), (0.66, 0.42),
+           (0.12, 0.42)]
+    bottom = [(1 - x, y + 0.32) for x, y in top]
+    for grow, col in ((2.5, SHADOW), (0.0, WHITE)):
+        c.polygon(top, col, grow=grow)
+        c.polygon(bottom, col, grow=grow)
+    return c
+
+
 CANVASES = {
     "icon_medkit": medkit_icon,
     "icon_air_strike": air_strike_icon,
@@ -325,6 +423,14 @@ CANVASES = {
     "weapon_grenade": grenade_icon,
     "crosshair": crosshair,
     "health_frame": health_frame,
+    "icon_fire": fire_icon,
+    "icon_jump": lambda: arrow_icon(False),
+    "icon_crouch": lambda: arrow_icon(True),
+    "icon_reload": reload_icon,
+    "icon_melee": melee_icon,
+    "icon_zoom": zoom_icon,
+    "icon_use": use_icon,
+    "icon_switch": switch_icon,
 }
 
 SPRITES = {

@@ -43,6 +43,7 @@ void Image::describe(Describe<Image>& d) {
       .field("fill_method", &Image::fill_method)
       .field("fill_origin", &Image::fill_origin)
       .field("fill_clockwise", &Image::fill_clockwise)
+      .field("crop_to_fill", &Image::crop_to_fill)
       .field("fill_amount", &Image::fill_amount_)
       .op("set_fill_amount", &Image::set_fill_amount);
 }
@@ -54,6 +55,7 @@ void Image::describe_drawing(UiDrawItem& item) const {
   item.fill_method = fill_method;
   item.fill_origin = fill_origin;
   item.fill_clockwise = fill_clockwise;
+  item.crop_to_fill = crop_to_fill && image_type == Type::Simple;
   item.fill_amount = image_type == Type::Filled ? fill_amount() : 1.f;
 }
 

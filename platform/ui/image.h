@@ -8,7 +8,9 @@ namespace zx {
 
 // A sprite (or a plain coloured rectangle without one: panels, backgrounds). A filled image
 // shows fill_amount of itself: from the left (fill_origin 0) or right (1) edge, the bottom (0)
-// or top (1), or round from the bottom (0), right (1), top (2) or left (3).
+// or top (1), or round from the bottom (0), right (1), top (2) or left (3). A simple image
+// with crop_to_fill shows its sprite at the sprite's own aspect, cropped round the middle to
+// fill the rectangle (a backdrop stretched over screens of any shape).
 class Image : public Graphic {
   ZX_COMPONENT(Image)
  public:
@@ -20,6 +22,7 @@ class Image : public Graphic {
   FillMethod fill_method = FillMethod::Horizontal;
   int fill_origin = 0;
   bool fill_clockwise = true;
+  bool crop_to_fill = false;
 
   float fill_amount() const { return fill_amount_.get(); }
   void set_fill_amount(float amount) { fill_amount_.set(amount); }

@@ -40,4 +40,16 @@ std::vector<UiDrawItem> build_ui_draw_list(const World& world) {
   return items;
 }
 
+UvRange crop_to_fill_uv(glm::vec2 rect, glm::vec2 picture) {
+  UvRange uv;
+  if (rect.x <= 0.f || rect.y <= 0.f || picture.x <= 0.f || picture.y <= 0.f) return uv;
+  const float rect_aspect = rect.x / rect.y, picture_aspect = picture.x / picture.y;
+  // Wider than the picture: all its width, the middle of its height; else the other way.
+  const int axis = rect_aspect > picture_aspect ? 1 : 0;
+  const float kept = axis == 1 ? picture_aspect / rect_aspect : rect_aspect / picture_aspect;
+  uv.min[axis] = 0.5f * (1.f - kept);
+  uv.max[axis] = 1.f - uv.min[axis];
+  return uv;
+}
+
 }  // namespace zx

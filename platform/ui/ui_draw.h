@@ -26,6 +26,7 @@ struct UiDrawItem {
   int fill_origin = 0;
   bool fill_clockwise = true;
   float fill_amount = 1.f;
+  bool crop_to_fill = false;
   std::string text;
   float font_size = 0.f;  // pixels
   Text::Alignment alignment = Text::Alignment::UpperLeft;
@@ -35,5 +36,13 @@ struct UiDrawItem {
 // hierarchy order (a parent below its children, later siblings above earlier ones). Inactive
 // objects, disabled graphics and disabled canvases show nothing.
 std::vector<UiDrawItem> build_ui_draw_list(const World& world);
+
+// The part of a picture of `picture` pixels that fills a rectangle of `rect` at the picture's
+// own aspect: all of it along one axis, the middle along the other. The whole picture when
+// either size is empty.
+struct UvRange {
+  glm::vec2 min{0.f}, max{1.f};
+};
+UvRange crop_to_fill_uv(glm::vec2 rect, glm::vec2 picture);
 
 }  // namespace zx

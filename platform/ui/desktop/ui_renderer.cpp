@@ -229,7 +229,9 @@ void UiRenderer::add_image(const UiDrawItem& item) {
   const float amount = std::clamp(item.fill_amount, 0.f, 1.f);
   if (item.kind == UiDrawItem::Kind::RawImage || item.image_type == Image::Type::Simple ||
       amount >= 1.f) {
-    add_quad(item.rect, {0.f, 0.f}, {1.f, 1.f}, color);
+    UvRange uv;
+    if (item.crop_to_fill && t) uv = crop_to_fill_uv(item.rect.size(), glm::vec2(t->size));
+    add_quad(item.rect, uv.min, uv.max, color);
     return;
   }
   if (amount <= 0.f) return;
