@@ -52,7 +52,7 @@ void install_services(World& world, const EngineOptions& options) {
   world.add_service<Render>(world);
   world.add_service<Device>(world,
                             options.desktop ? DevicePlatform::Desktop : DevicePlatform::Headless);
-  world.add_service<Web>();
+  world.add_service<Web>().set_site_override(options.publisher_site);
   // The network keeps its own small state beside the profile, as it would on a phone.
   const auto ad_state = options.profile_path.parent_path() /
                         (options.profile_path.filename().string() + ".adnet.json");

@@ -98,6 +98,10 @@ class Web : public Service {
   WebRequest get_picture(const std::string& url);
 
   const WebLimits& limits() const { return limits_; }
+  // A server address the command line gave in place of the one the game would use; empty
+  // when there is none. The web layer does not use it itself.
+  const std::string& site_override() const { return site_override_; }
+  void set_site_override(std::string site) { site_override_ = std::move(site); }
   // Requests started and not yet handed back.
   size_t pending() const;
 
@@ -112,6 +116,7 @@ class Web : public Service {
   static void finish(Job& job, int code);
 
   WebLimits limits_;
+  std::string site_override_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<Job>> queued_;     // waiting for the network thread
