@@ -13,9 +13,11 @@
 #include "ads/Get_Data_From_Server.h"
 #include "ads/ServerCalling.h"
 #include "ads/campaign_text.h"
+#include "ads/links.h"
 #include "app/engine.h"
 #include "app/registration.h"
 #include "platform/core/world.h"
+#include "platform/device/device.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
 #include "tests/game_test_support.h"
@@ -228,6 +230,26 @@ TEST_F(CrossPromotion, WithoutASettingThePublishedSiteIsUsed) {
   for (int i = 0; i < 60; ++i) engine->step();
   EXPECT_FALSE(s.LinksGot);
   EXPECT_TRUE(requested().empty());
+}
+
+TEST_F(CrossPromotion, TheStartUpPublishesOpenableStoreAndMoreGamesLinks) {
+  EXPECT_TRUE(links::rate_us_link.empty());
+  launch(site);
+  const std::string own = "https://store.zorvex.example/store/apps/details?id=com.zorvex.robots";
+  EXPECT_EQ(links::rate_us_link, own);
+  EXPECT_EQ(links::more_games_link, links::more_games_link1);
+  for (const std::string* link : {&links::rate_us_link, &links::more_games_link,
+                                  &links::more_games_link1, &links::privacy_link})
+    EXPECT_EQ(url_refusal(*link), "") << *link;
+
+  // An Amazon build: its own links when it starts, the developer page kept for the fallback.
+  links& l = *engine->world().create_object("amazon").add_component<links>();
+  l.plate_form = links::game_for::amazon;
+  engine->step();
+  EXPECT_EQ(links::rate_us_link, l.amazon_app_link);
+  EXPECT_EQ(links::more_games_link, l.amazon_more_games);
+  EXPECT_EQ(url_refusal(links::rate_us_link), "");
+  EXPECT_EQ(links::more_games_link1, l.android_more_games);
 }
 
 struct CampaignCase {
