@@ -2,8 +2,10 @@
 
 #include "ads/AdManager.h"
 #include "ads/Ads_Count_Analytics.h"
+#include "ads/GeoData.h"
 #include "ads/Get_Data_From_Server.h"
 #include "ads/Level_Fail_Analytics.h"
+#include "ads/ServerCalling.h"
 #include "ads/VidnetAds.h"
 #include "ads/house_ad_placeholder.h"
 #include "ads/level_Start_analytics.h"
@@ -19,6 +21,8 @@ void register_ads_components(zx::Registry& r) {
   r.add<read_date>();
   r.add<read_date_starter>();
   r.add<Get_Data_From_Server>();
+  r.add<GeoData>();
+  r.add<ServerCalling>();
   r.add<Ads_Count_Analytics>();
   r.add<house_ad_placeholder>();
   r.add<reward_video_interface>();

@@ -16,6 +16,7 @@
 #include "platform/services/video_ad_network.h"
 #include "platform/storage/profile_store.h"
 #include "platform/ui/ui_events.h"
+#include "platform/web/web.h"
 
 namespace zx {
 
@@ -51,8 +52,11 @@ void install_services(World& world, const EngineOptions& options) {
   world.add_service<Audio>(world, options.content_dir,
                            options.audio_backend ? options.audio_backend(world) : nullptr);
   world.add_service<Render>(world);
-  world.add_service<Device>(world,
-                            options.desktop ? DevicePlatform::Desktop : DevicePlatform::Headless);
+  world
+      .add_service<Device>(world,
+                           options.desktop ? DevicePlatform::Desktop : DevicePlatform::Headless)
+      .set_package_id("com.zorvex.robots");
+  world.add_service<Web>().set_site_override(options.publisher_site);
   // The network keeps its own small state beside the profile, as it would on a phone.
   const auto ad_state = options.profile_path.parent_path() /
                         (options.profile_path.filename().string() + ".adnet.json");

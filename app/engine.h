@@ -26,6 +26,9 @@ struct EngineOptions {
   // The desktop client: a sound device (none plays silently) and the desktop platform.
   std::function<std::unique_ptr<AudioBackend>(World&)> audio_backend;
   bool desktop = false;
+  // The publisher's site the house ads download from, ending in "/"; empty: the Profile's
+  // "publisher_site", else the published address.
+  std::string publisher_site;
 };
 
 // The source tree's content/ while it exists (running from a build tree), else the

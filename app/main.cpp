@@ -45,6 +45,9 @@ constexpr const char* kUsage =
     "  --no-nav-cache     keep no navigation meshes on disk\n"
     "  --quality LEVEL    picture quality, low, medium or high (shadows, anti-aliasing,\n"
     "                     draw distance); kept in the profile (default medium)\n"
+    "  --publisher URL    the publisher's site for the house ads, http or https, e.g.\n"
+    "                     http://127.0.0.1:8765/ from scripts/serve-publisher; kept in the\n"
+    "                     profile (default: the published address)\n"
     "  --seed N           seed of the random generator (default 1)\n"
     "  --dt SECONDS       fixed frame time, above 0 and at most 1 (default 1/60)\n"
     "  --scene NAME       start scene (default: startup if there is one, else demo)\n"
@@ -158,6 +161,14 @@ std::string parse(int argc, char** argv, CommandLine& cl) {
       if ((error = value(v)).empty()) {
         cl.quality = zx::parse_quality(v);
         if (!cl.quality) error = "--quality needs low, medium or high, found '" + v + "'";
+      }
+    } else if (arg == "--publisher") {
+      if ((error = value(v)).empty()) {
+        if ((v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0) && v.size() > 8 &&
+            v.find_first_of(" \t\r\n") == std::string::npos)
+          cl.engine.publisher_site = v.back() == '/' ? v : v + "/";
+        else
+          error = "--publisher needs an http:// or https:// address, found '" + v + "'";
       }
     } else if (arg == "--seed") {
       if ((error = value(v)).empty() && !parse_number(v, cl.engine.seed))

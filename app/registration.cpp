@@ -1,6 +1,7 @@
 #include "app/registration.h"
 
 #include "ads/AdManager.h"
+#include "ads/Get_Data_From_Server.h"
 #include "ads/ads_registration.h"
 #include "ads/links.h"
 #include "ads/read_date_starter.h"
@@ -81,6 +82,7 @@ void reset_game_session() {
   mission_sel_locking::levels_in_mission = 510;
   links::reset_session();
   AdManager::reset_session();
+  Get_Data_From_Server::reset_session();
   read_date_starter::dev_release = false;
 }
 

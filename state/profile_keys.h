@@ -66,6 +66,7 @@ inline constexpr const char* kLanguageSelected = "language_selected";
 inline constexpr const char* kPlayerConsent = "PlayerConsent";
 inline constexpr const char* kConsent = "consent";
 inline constexpr const char* kWhichCountry = "which_country";  // text
+inline constexpr const char* kPublisherSite = "publisher_site";  // text, an http(s) address
 inline constexpr const char* kDevRel = "dev_rel";
 inline constexpr const char* kAdmobAdCount = "Admob_ad_count";
 inline constexpr const char* kVidnetAdCount = "Vidnet_ad_count";

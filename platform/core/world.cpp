@@ -238,6 +238,7 @@ void World::notify_scene_unloading() {
 }
 
 void World::notify_scene_loaded() {
+  ++scenes_loaded_;
   for (auto& s : services_) s->scene_loaded();
 }
 

@@ -107,6 +107,8 @@ class World {
   void destroy_scene_objects();
   void notify_scene_unloading();
   void notify_scene_loaded();
+  // Scenes loaded so far: a persistent component notices a new scene when this changes.
+  uint64_t scenes_loaded() const { return scenes_loaded_; }
 
   // Look-ups see objects active in the scene unless told otherwise.
   Object* find_with_tag(std::string_view tag) const;
@@ -217,6 +219,7 @@ class World {
   std::unique_ptr<SceneManager> scenes_;
   ProfileStore* profile_ = nullptr;
   std::vector<std::unique_ptr<Service>> services_;
+  uint64_t scenes_loaded_ = 0;
   mutable std::vector<ServiceSlot> service_slots_;
   std::function<double()> clock_;
 

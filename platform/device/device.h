@@ -52,6 +52,10 @@ class Device : public Service {
   const std::vector<std::string>& opened_urls() const { return opened_urls_; }
   void set_url_opener(UrlOpener opener) { opener_ = std::move(opener); }
 
+  // The identifier the running application is installed under.
+  const std::string& package_id() const { return package_id_; }
+  void set_package_id(std::string id) { package_id_ = std::move(id); }
+
   bool internet_reachable() const { return internet_reachable_; }
   void set_internet_reachable(bool reachable) { internet_reachable_ = reachable; }
 
@@ -65,6 +69,7 @@ class Device : public Service {
   bool quit_requested_ = false;
   bool internet_reachable_ = true;
   std::vector<std::string> opened_urls_;
+  std::string package_id_;
   UrlOpener opener_;
   std::optional<UtcDate> date_;
 };
