@@ -5,6 +5,7 @@
 #include "ads/links.h"
 #include "ads/read_date_starter.h"
 #include "app/demo_components.h"
+#include "audio/audio_game_registration.h"
 #include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
 #include "battle/PlayerTimer.h"
@@ -53,6 +54,7 @@ void register_all_components() {
   register_player_components(r);
   register_menus_components(r);
   register_ads_components(r);
+  register_game_audio_components(r);
   register_app_components(r);
   // Animator graphs are checked by their own service's rules, file by file.
   add_content_checker("animators", [](const std::filesystem::path& dir, const std::string& label,
