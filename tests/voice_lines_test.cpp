@@ -45,13 +45,15 @@ std::vector<std::string> clips_of(const std::vector<zx::PlayRecord>& plays) {
 
 class ButtonSounds : public BattleFlow {
  protected:
-  void open_menu() {
+  void open_menu(bool muted = false, float volume = 0.5f) {
     engine_.reset();
     reset_statics();
     zx::EngineOptions o;
     o.profile_path = dir_ / "menu.db";
     engine_ = std::make_unique<zx::Engine>(o);
     engine_->profile().set_int("language_selected", 1);
+    engine_->profile().set_string("Sound", muted ? "yes" : "no");
+    engine_->profile().set_float("sound_value", volume);
     ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
     step(2);
   }
@@ -67,9 +69,7 @@ TEST_F(ButtonSounds, ClickIsSilentOnlyWhenMutedAtVolumeZero) {
       {false, 0.f, true}, {false, 0.5f, true}, {true, 0.5f, true}, {true, 0.f, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.muted) + " " + std::to_string(c.volume));
-    open_menu();
-    battle_session().isSoundMute = c.muted;
-    battle_session().sound_volume = c.volume;
+    open_menu(c.muted, c.volume);
     const size_t before = world().service<zx::Audio>()->plays().size();
     tap("Canvas/MainPage/Settings");
     const auto heard = plays_on(world(), "Main Camera", before);
