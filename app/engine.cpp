@@ -14,6 +14,7 @@
 #include "platform/services/analytics.h"
 #include "platform/services/video_ad_network.h"
 #include "platform/storage/profile_store.h"
+#include "platform/ui/localization.h"
 #include "platform/ui/ui_events.h"
 
 namespace zx {
@@ -49,6 +50,7 @@ void install_services(World& world, const EngineOptions& options) {
   world.add_service<Audio>(world, options.content_dir,
                            options.audio_backend ? options.audio_backend(world) : nullptr);
   world.add_service<Render>(world);
+  world.add_service<Localization>(world, options.content_dir);
   world.add_service<Device>(world,
                             options.desktop ? DevicePlatform::Desktop : DevicePlatform::Headless);
   // The network keeps its own small state beside the profile, as it would on a phone.

@@ -26,6 +26,7 @@
 #include "platform/scene/content_check.h"
 #include "platform/scene/describe.h"
 #include "platform/scene/object_switch.h"
+#include "platform/ui/localization.h"
 #include "platform/ui/ui_registration.h"
 #include "player/CrossHairScale.h"
 #include "player/FPSPlayer.h"
@@ -62,6 +63,8 @@ void register_all_components() {
     for (ContentProblem& p : check_animators(dir))
       if (p.file == label) out.push_back(std::move(p));
   });
+  // Texts a translation lacks are listed; the first language's text stands in for them.
+  add_content_checker("languages", check_language_tables);
 }
 
 void reset_game_session() {

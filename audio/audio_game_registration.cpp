@@ -2,6 +2,8 @@
 
 #include "audio/AudioPause.h"
 #include "audio/FooterSound.h"
+#include "audio/LanguageBG.h"
+#include "audio/LanguageNumHandler.h"
 #include "audio/PlayerSpeedSlider.h"
 #include "audio/ingame_music.h"
 #include "audio/interactive_sound_player.h"
@@ -16,6 +18,8 @@ void register_game_audio_components(zx::Registry& r) {
   r.add<play_fx>();
   r.add<interactive_sound_player>();
   r.add<FooterSound>();
+  r.add<LanguageBG>();
+  r.add<LanguageNumHandler>();
   r.add<music_value>();
   r.add<sound_value>();
   r.add<sensitivity_value>();
