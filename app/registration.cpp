@@ -36,6 +36,7 @@
 #include "state/GameManager1.h"
 #include "state/game_data.h"
 #include "state/state_registration.h"
+#include "ui_fx/ui_fx_registration.h"
 
 namespace zx {
 
@@ -56,6 +57,7 @@ void register_all_components() {
   register_menus_components(r);
   register_ads_components(r);
   register_game_audio_components(r);
+  register_ui_fx_components(r);
   register_app_components(r);
   // Animator graphs are checked by their own service's rules, file by file.
   add_content_checker("animators", [](const std::filesystem::path& dir, const std::string& label,
