@@ -7,15 +7,19 @@
 
 #include "ads/read_date.h"
 #include "app/registration.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
 #include "platform/core/world.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "player/FPSPlayer.h"
 #include "tests/game_test_support.h"
 #include "ui_fx/MakeDisableAfterSomeTime.h"
 #include "ui_fx/ObjectsEnablingOrDisabling.h"
 #include "ui_fx/can_enable.h"
 #include "ui_fx/diable_after.h"
+#include "ui_fx/envDark.h"
 #include "ui_fx/rotate.h"
 #include "ui_fx/timer_counter.h"
 
@@ -176,6 +180,55 @@ TEST_F(UiFx, ShowingAPanelSwitchesItsObjectsAndHidingItReversesOnlyWhenAsked) {
     for (Object* o : {&on, &off, &on2, &off2, &panel}) w.destroy(*o);
     frames(1, 1.f / 60.f);
   }
+}
+
+TEST_F(UiFx, LowHealthLinesPlayOnceEachAndTheAlarmComesBelowFifteenPercent) {
+  w.add_service<Audio>(w, std::filesystem::path(ZORVEX_SOURCE_CONTENT));
+  Object& player = w.create_object("Player");
+  auto* fps = player.add_component<FPSPlayer>();
+  FPSPlayer::instance = ref_to(*fps);
+  Object& bar = w.create_object("HealthBar");
+  auto* fill = bar.add_component<Image>();
+  Object& hud = w.create_object("LowHealth");
+  auto* own = hud.add_component<Image>();
+  own->set_enabled(false);
+  auto* source = hud.add_component<AudioSource>();
+  source->play_on_awake = false;
+  auto* anim = hud.add_component<Animator>();
+  anim->set_enabled(false);
+  auto* warn = hud.add_component<envDark>();
+  warn->Percent_75 = ClipRef{"health_75"};
+  warn->Percent_50 = ClipRef{"health_50"};
+  warn->Percent_25 = ClipRef{"health_25"};
+  warn->Percent_15 = ClipRef{"health_alarm"};
+  warn->healthBar = ref_to(*fill);
+  warn->_anim = ref_to(*anim);
+  warn->_audio = ref_to(*source);
+  auto heard = [&] {
+    std::vector<std::string> out;
+    for (const auto& p : w.service<Audio>()->plays()) out.push_back(p.clip);
+    return out;
+  };
+  for (float h : {0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f}) {
+    fill->set_fill_amount(h);
+    frames(2, 1.f / 60.f);
+  }
+  EXPECT_EQ(heard(), (std::vector<std::string>{"health_75", "health_50", "health_25"}));
+  EXPECT_TRUE(anim->enabled());
+  EXPECT_TRUE(own->enabled());
+  EXPECT_EQ(source->clip.name, "health_alarm");
+
+  // Healing stops the alarm and lets the 50 % line be heard again.
+  fill->set_fill_amount(0.6f);
+  frames(1, 1.f / 60.f);
+  EXPECT_FALSE(anim->enabled());
+  EXPECT_FALSE(own->enabled());
+  EXPECT_TRUE(source->clip.empty());
+  fill->set_fill_amount(0.45f);
+  frames(1, 1.f / 60.f);
+  EXPECT_EQ(heard().back(), "health_50");
+  EXPECT_EQ(heard().size(), 4u);
+  FPSPlayer::instance.reset();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ui_fx/ScifiCrate.h"
 #include "ui_fx/can_enable.h"
 #include "ui_fx/diable_after.h"
+#include "ui_fx/envDark.h"
 #include "ui_fx/rotate.h"
 #include "ui_fx/timer_counter.h"
 
@@ -16,6 +17,7 @@ void register_ui_fx_components(zx::Registry& r) {
   r.add<Rotate>();
   r.add<can_enable>();
   r.add<timer_counter>();
+  r.add<envDark>();
   r.add<OffSwitchPane>();
   r.add<ScifiCrate>();
   r.add<MakeDisableAfterSomeTime>();
