@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "ads/read_date.h"
@@ -10,6 +11,7 @@
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/core/world.h"
+#include "platform/storage/profile_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -21,6 +23,8 @@
 #include "ui_fx/diable_after.h"
 #include "ui_fx/envDark.h"
 #include "ui_fx/rotate.h"
+#include "ui_fx/show_random_texts.h"
+#include "ui_fx/sprite_switch.h"
 #include "ui_fx/timer_counter.h"
 
 namespace zx {
@@ -229,6 +233,37 @@ TEST_F(UiFx, LowHealthLinesPlayOnceEachAndTheAlarmComesBelowFifteenPercent) {
   EXPECT_EQ(heard().back(), "health_50");
   EXPECT_EQ(heard().size(), 4u);
   FPSPlayer::instance.reset();
+}
+
+TEST_F(UiFx, ToggleButtonsShowTheirSettingAndRandomTextsPickAnEntry) {
+  test::TempFolder dir("fx_");
+  ProfileStore profile(dir / "p.db");
+  w.set_profile(&profile);
+  profile.set_string("Sound", "yes");
+  profile.set_string("Music", "no");
+  Object& button = w.create_object("Sound");
+  auto* image = button.add_component<Image>();
+  auto* sw = button.add_component<sprite_switch>();
+  sw->image_1 = SpriteRef{"on"};
+  sw->image_2 = SpriteRef{"off"};
+  frames(1, 1.f / 60.f);
+  EXPECT_EQ(image->sprite.name, "off");
+  button.send_message("sprite_swap");  // by the music setting
+  EXPECT_EQ(image->sprite.name, "on");
+  button.send_message("sprite_swap2");
+  EXPECT_EQ(image->sprite.name, "off");
+
+  std::set<std::string> seen;
+  for (int i = 0; i < 40; ++i) {
+    Object& tip = w.create_object("Tip");
+    auto* text = tip.add_component<Text>();
+    tip.add_component<show_random_texts>()->texts = {"a", "b", "c"};
+    frames(1, 1.f / 60.f);
+    seen.insert(text->text);
+    w.destroy(tip);
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"a", "b", "c"}));
+  w.set_profile(nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "ui_fx/diable_after.h"
 #include "ui_fx/envDark.h"
 #include "ui_fx/rotate.h"
+#include "ui_fx/show_random_texts.h"
+#include "ui_fx/sprite_switch.h"
 #include "ui_fx/timer_counter.h"
 
 void register_ui_fx_components(zx::Registry& r) {
@@ -18,6 +20,8 @@ void register_ui_fx_components(zx::Registry& r) {
   r.add<can_enable>();
   r.add<timer_counter>();
   r.add<envDark>();
+  r.add<sprite_switch>();
+  r.add<show_random_texts>();
   r.add<OffSwitchPane>();
   r.add<ScifiCrate>();
   r.add<MakeDisableAfterSomeTime>();
