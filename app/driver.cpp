@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/engine.h"
+#include "platform/audio/audio.h"
 #include "platform/core/world.h"
 #include "platform/scene/describe.h"
 #include "platform/scene/scene_manager.h"
@@ -589,7 +590,7 @@ void Driver::dump_object(Object& o, int depth) {
 }
 
 Status Driver::dump(const Args& a) {
-  if (a.size() != 1) return usage("dump profile|scene|log");
+  if (a.size() != 1) return usage("dump profile|scene|log|audio");
   const std::string& what = a[0].text;
   if (what == "profile") {
     if (!profile_) return Status::fail("no profile store");
@@ -616,8 +617,16 @@ Status Driver::dump(const Args& a) {
     static constexpr const char* kLevels[] = {"info", "warning", "error"};
     for (const auto& line : world_.log().lines())
       *out_ << kLevels[static_cast<int>(line.level)] << ": " << line.text << "\n";
+  } else if (what == "audio") {
+    // Every sound started, as the headless backend heard it.
+    const Audio* audio = world_.service<Audio>();
+    if (!audio) return Status::fail("no audio service");
+    for (const PlayRecord& p : audio->plays())
+      *out_ << show_value(Json(p.time)) << " " << quote(p.source) << " " << quote(p.clip)
+            << " volume " << show_value(Json(p.volume)) << " pitch " << show_value(Json(p.pitch))
+            << " " << (p.one_shot ? "one-shot" : (p.looped ? "looped" : "clip")) << "\n";
   } else {
-    return usage("dump profile|scene|log");
+    return usage("dump profile|scene|log|audio");
   }
   out_->flush();
   return {};

@@ -15,6 +15,7 @@
 #include "platform/services/analytics.h"
 #include "platform/services/video_ad_network.h"
 #include "platform/storage/profile_store.h"
+#include "platform/ui/localization.h"
 #include "platform/ui/ui_events.h"
 #include "platform/web/web.h"
 
@@ -52,6 +53,7 @@ void install_services(World& world, const EngineOptions& options) {
   world.add_service<Audio>(world, options.content_dir,
                            options.audio_backend ? options.audio_backend(world) : nullptr);
   world.add_service<Render>(world);
+  world.add_service<Localization>(world, options.content_dir);
   world
       .add_service<Device>(world,
                            options.desktop ? DevicePlatform::Desktop : DevicePlatform::Headless)

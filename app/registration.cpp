@@ -6,6 +6,7 @@
 #include "ads/links.h"
 #include "ads/read_date_starter.h"
 #include "app/demo_components.h"
+#include "audio/audio_game_registration.h"
 #include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
 #include "battle/PlayerTimer.h"
@@ -27,6 +28,7 @@
 #include "platform/scene/content_check.h"
 #include "platform/scene/describe.h"
 #include "platform/scene/object_switch.h"
+#include "platform/ui/localization.h"
 #include "platform/ui/ui_registration.h"
 #include "player/CrossHairScale.h"
 #include "player/FPSPlayer.h"
@@ -36,6 +38,7 @@
 #include "state/GameManager1.h"
 #include "state/game_data.h"
 #include "state/state_registration.h"
+#include "ui_fx/ui_fx_registration.h"
 
 namespace zx {
 
@@ -55,6 +58,8 @@ void register_all_components() {
   register_player_components(r);
   register_menus_components(r);
   register_ads_components(r);
+  register_game_audio_components(r);
+  register_ui_fx_components(r);
   register_app_components(r);
   // Animator graphs are checked by their own service's rules, file by file.
   add_content_checker("animators", [](const std::filesystem::path& dir, const std::string& label,
@@ -62,6 +67,8 @@ void register_all_components() {
     for (ContentProblem& p : check_animators(dir))
       if (p.file == label) out.push_back(std::move(p));
   });
+  // Texts a translation lacks are listed; the first language's text stands in for them.
+  add_content_checker("languages", check_language_tables);
 }
 
 void reset_game_session() {

@@ -5,6 +5,7 @@
 
 #include "platform/core/world.h"
 #include "platform/storage/profile_store.h"
+#include "platform/ui/localization.h"
 #include "state/battle_session.h"
 #include "state/profile_keys.h"
 
@@ -14,6 +15,12 @@ void GameManager1::awake() {
   BattleSession& s = battle_session();
   s.isMusicMute = p->get_string(keys::kMusic, "no") == "yes";
   s.isSoundMute = p->get_string(keys::kSound, "no") == "yes";
+  // The language chosen on the language page, numbered from 1 in the order of the list.
+  if (zx::Localization* loc = world().service<zx::Localization>()) {
+    const int n = p->get_int(keys::kLanguageSelected, 1);
+    if (n >= 1 && n <= static_cast<int>(loc->languages().size()))
+      loc->set_current(loc->languages()[static_cast<size_t>(n - 1)].code);
+  }
 }
 
 namespace {

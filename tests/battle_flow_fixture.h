@@ -150,10 +150,14 @@ class BattleFlow : public ::testing::Test {
     EXPECT_NE(cam, nullptr);
     return *cam->add_component<SoundRecorder>();
   }
+  // On the scene's voice-line player, or on a stand-in when the scene has none.
   SoundRecorder& record_voice_lines() {
-    zx::Object& voice = world().create_object("Voice");
-    voice.set_tag("interactive_sound");
-    return *voice.add_component<SoundRecorder>();
+    zx::Object* voice = world().find_with_tag("interactive_sound");
+    if (!voice) {
+      voice = &world().create_object("Voice");
+      voice->set_tag("interactive_sound");
+    }
+    return *voice->add_component<SoundRecorder>();
   }
 
   zx::test::TempFolder dir_{"battle_flow_"};

@@ -546,7 +546,7 @@ TEST_F(DriverTest, DumpsAreReadable) {
   world_->log().warning("careful");
   EXPECT_EQ(run("dump log"), "");
   EXPECT_EQ(out_.str(), "warning: careful\n");
-  EXPECT_EQ(run("dump everything"), "usage: dump profile|scene|log");
+  EXPECT_EQ(run("dump everything"), "usage: dump profile|scene|log|audio");
 }
 
 TEST(EngineTest, OwnsASeededWorldWithProfileAndScenes) {

@@ -108,7 +108,7 @@ VoiceId Audio::start(AudioSource& s, const ClipRef& ref, bool one_shot, float vo
   voices_.push_back(v);
 
   plays_.push_back({ref.name, clamp01(s.volume * volume_scale), s.pitch, s.object().path(),
-                    one_shot, s.transform().position(), world_.time().time()});
+                    one_shot, s.transform().position(), world_.time().time(), !one_shot && s.loop});
   if (plays_.size() > kMaxRecords) plays_.pop_front();
   backend_->play(v.id, clip, mix_of(v, s, listener()));
   return v.id;

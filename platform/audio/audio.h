@@ -26,6 +26,7 @@ struct PlayRecord {
   bool one_shot = false;
   glm::vec3 position{0.f};  // the source's world position
   double time = 0.0;        // game time
+  bool looped = false;      // the source loops its main clip
 };
 
 // Plays the sounds of AudioSources through a backend (headless unless told otherwise) and

@@ -3,6 +3,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/localization.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
@@ -20,6 +21,8 @@ void register_ui_components(Registry& r) {
   r.add<Button>();
   r.add<Toggle>();
   r.add<Slider>();
+  r.add<LocalizedText>();
+  r.add<LanguageSetter>();
 }
 
 }  // namespace zx

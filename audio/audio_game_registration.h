@@ -1,0 +1,7 @@
+#pragma once
+
+namespace zx {
+class Registry;
+}
+
+void register_game_audio_components(zx::Registry& r);

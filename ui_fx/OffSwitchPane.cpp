@@ -1,0 +1,5 @@
+#include "ui_fx/OffSwitchPane.h"
+
+void OffSwitchPane::describe(zx::Describe<OffSwitchPane>& d) {
+  d.op("OffThis", &OffSwitchPane::OffThis);
+}

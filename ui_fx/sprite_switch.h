@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/scene/describe.h"
+#include "platform/ui/image.h"
+
+// The music and sound buttons' pictures: `image_2` while the setting is muted, else `image_1`.
+class sprite_switch : public zx::Component {
+  ZX_COMPONENT(sprite_switch)
+ public:
+  zx::SpriteRef image_1;
+  zx::SpriteRef image_2;
+  zx::Ref<zx::Image> image_com;
+
+  void start() override { show_by("Sound"); }
+  void sprite_swap() { show_by("Music"); }
+  void sprite_swap2() { show_by("Sound"); }
+
+ private:
+  void show_by(const char* key);
+};
