@@ -162,8 +162,9 @@ class WaysBack : public ::testing::Test {
     if (leaving() || quitting() || after.time_scale == 0.f ||
         opened_between(before, after, start_).empty())
       return after;
-    for (int i = 0; i < 180 && !opened_between(before, after, start_).empty(); ++i) {
-      step();
+    // Looked at every tenth frame: a look hit-tests every button, and most panels stay.
+    for (int i = 0; i < 180 && !opened_between(before, after, start_).empty(); i += 10) {
+      step(10);
       after = look();
     }
     return after;
