@@ -47,7 +47,8 @@ struct AutoplaySettings {
   // Battles in a row: after each, the bot goes back to the menu through the results page's
   // buttons (next after a won campaign level, else home) and on to the next battle.
   int battles = 1;
-  // Between battles, buy the cheapest weapon upgrade the coins pay for (app/autoplay_store.h).
+  // Before each battle (the first too), buy the cheapest upgrade of an owned weapon that the
+  // coins pay for (app/autoplay_store.h).
   bool buy_upgrades = false;
 };
 
@@ -97,9 +98,9 @@ class Autoplay {
   // A scene has loaded: what the bot found on the last one is gone.
   void forget_lookups() { lookups_.forget(); }
 
-  // A step the bot takes in the menu before each battle after the first, once a frame until
-  // it answers true (for instance shopping through the store's pages); the route to the
-  // battle goes on from whatever page it leaves showing.
+  // A step the bot takes in the menu before each battle after the first (and before the first
+  // too when it shops), once a frame until it answers true (for instance shopping through the
+  // store's pages); the route to the battle goes on from whatever page it leaves showing.
   using MenuStep = std::function<bool(Autoplay&)>;
   void set_between_battles(MenuStep step) { between_battles_ = std::move(step); }
   // The between-battles step bought an upgrade; the reports count them.

@@ -60,7 +60,8 @@ void Autoplay::menu() {
       settings_.mode == AutoplayMode::Campaign && level_ > profile_.get_int("levels_unlocked", 1);
   if (real_menu && !locked && stage_frames_ < kMenuGiveUpFrames) {
     press_button("language_selection_panel", 1);  // first start: the language comes first
-    if (!done_.empty() && between_battles_ && !between_done_) {
+    // A shopping bot also shops before its first battle, with what the profile holds.
+    if ((!done_.empty() || settings_.buy_upgrades) && between_battles_ && !between_done_) {
       between_done_ = between_battles_(*this);
       return;
     }

@@ -1,5 +1,6 @@
 #include "app/autoplay_store.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/autoplay.h"
@@ -31,35 +32,81 @@ bool tap(World& world, Object* o) {
 
 }  // namespace
 
+namespace {
+
+struct Offer {
+  int weapon = 0;
+  std::string stat;
+  int price = 0;
+};
+
+// The upgrade rows of the stats page that shows.
+std::vector<inventory*> rows_showing(weapon_selection& page) {
+  std::vector<inventory*> out;
+  for (inventory* row : page.object().get_components_in_children<inventory>()) {
+    Button* buy = row->upgrade_btn ? row->upgrade_btn->get_component<Button>() : nullptr;
+    if (buy && buy->can_press() && row->upgrade_price_text) out.push_back(row);
+  }
+  return out;
+}
+
+// Opens the stats page of the weapon shown, when it is owned (its upgrade button shows).
+bool open_stats(World& world, weapon_selection& page) {
+  Button* open = button_running(page.object(), "upgrade_weapon");
+  return open && tap(world, &open->object());
+}
+
+void close_stats(World& world, weapon_selection& page) {
+  if (Button* back = button_running(page.object(), "back_of_upgrade")) tap(world, &back->object());
+}
+
+// The page's next button until `weapon` shows; false when it never does.
+bool browse_to(World& world, weapon_selection& page, int weapon) {
+  for (int i = 0; i <= page.total_weapons && page.current_weapon != weapon; ++i) {
+    Button* next = button_running(page.object(), "next_weapon_btn_click_2");
+    if (!next || !tap(world, &next->object())) return false;
+  }
+  return page.current_weapon == weapon;
+}
+
+}  // namespace
+
 std::optional<UpgradeBought> buy_cheapest_upgrade(World& world) {
   weapon_selection* page = world.find_object_of_type<weapon_selection>();
   const ProfileStore* profile = world.profile();
   if (!page || !profile) return std::nullopt;
-  Button* open = button_running(page->object(), "upgrade_weapon");
-  if (!open || !tap(world, &open->object())) return std::nullopt;
-
   const int coins = profile->get_int("total_coins", 0);
-  inventory* cheapest = nullptr;
-  int cheapest_price = 0;
-  for (inventory* row : page->object().get_components_in_children<inventory>()) {
-    Button* buy = row->upgrade_btn ? row->upgrade_btn->get_component<Button>() : nullptr;
-    if (!buy || !buy->can_press() || !row->upgrade_price_text) continue;
-    const std::optional<int> price = shop::parse_price(row->upgrade_price_text->text);
-    if (!price || *price > coins || (cheapest && *price >= cheapest_price)) continue;
-    cheapest = row;
-    cheapest_price = *price;
+  const int shown = page->current_weapon;
+
+  // Every weapon once round the page from the one shown, its stats page opened when owned.
+  std::optional<Offer> cheapest;
+  for (int i = 0; i < std::max(1, page->total_weapons); ++i) {
+    if (i > 0 &&
+        !browse_to(world, *page, shop::next_number(page->current_weapon, page->total_weapons)))
+      break;
+    if (!open_stats(world, *page)) continue;
+    for (inventory* row : rows_showing(*page)) {
+      const std::optional<int> price = shop::parse_price(row->upgrade_price_text->text);
+      if (!price || *price > coins || (cheapest && *price >= cheapest->price)) continue;
+      cheapest = Offer{row->weapon_number, row->inventory_name, *price};
+    }
+    close_stats(world, *page);
   }
+
   std::optional<UpgradeBought> bought;
-  if (cheapest) {
-    const int before = profile->get_int(cheapest->weapon_name, 0);
-    const int after = tap(world, cheapest->upgrade_btn.get())
-                          ? profile->get_int(cheapest->weapon_name, 0)
-                          : before;
-    if (after > before)
-      bought =
-          UpgradeBought{cheapest->weapon_number, cheapest->inventory_name, cheapest_price, after};
+  if (cheapest && browse_to(world, *page, cheapest->weapon) && open_stats(world, *page)) {
+    for (inventory* row : rows_showing(*page)) {
+      if (row->weapon_number != cheapest->weapon || row->inventory_name != cheapest->stat) continue;
+      const int before = profile->get_int(row->weapon_name, 0);
+      const int after =
+          tap(world, row->upgrade_btn.get()) ? profile->get_int(row->weapon_name, 0) : before;
+      if (after > before)
+        bought = UpgradeBought{cheapest->weapon, cheapest->stat, cheapest->price, after};
+      break;
+    }
+    close_stats(world, *page);
   }
-  if (Button* back = button_running(page->object(), "back_of_upgrade")) tap(world, &back->object());
+  browse_to(world, *page, shown);
   return bought;
 }
 

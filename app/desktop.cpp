@@ -232,7 +232,7 @@ void DesktopClient::draw(Engine& engine, glm::ivec2 pixels, float frame_seconds)
   p.ui->draw(build_ui_draw_list(world), pixels);
   p.imgui->begin_frame();
   for (auto& screen : p.screens) screen(engine);
-  if (const auto* gui = world.service<Gui>()) p.imgui->draw_gui(*gui);
+  if (const auto* gui = world.service<Gui>()) p.imgui->draw_gui(*gui, p.textures.get());
   if (auto* ads = world.service<VideoAdNetwork>()) draw_video_ad_screen(*ads, p.imgui->scale());
   p.imgui->draw_overlay(world, frame_seconds);
   if (p.input && p.help && p.help->shown())

@@ -58,7 +58,7 @@ constexpr const char* kUsage =
     "  --mode MODE        the bot's battle: campaign, survival or tdm (default campaign)\n"
     "  --level N          the bot's campaign level (default 1)\n"
     "  --touch            the bot fights through touches on the on-screen controls\n"
-    "  --buy-upgrades     the bot buys the cheapest weapon upgrade it can afford between battles\n"
+    "  --buy-upgrades     before each battle the bot buys the cheapest upgrade it can afford\n"
     "  --check-content    check every content file and exit\n"
     "  --dev              developer mode (development builds only)\n"
     "  --verbose          echo log lines to standard error\n"

@@ -9,7 +9,12 @@ void GiftPanelController::describe(zx::Describe<GiftPanelController>& d) {
       .op("OpenCrate", &GiftPanelController::OpenCrate);
 }
 
+// Every showing starts shut: the panel's own animation runs and the crate's waits, as they
+// were handed over when the last gift opened.
 void GiftPanelController::on_enable() {
+  if (zx::Animator* own = object().get_component<zx::Animator>()) own->set_enabled(true);
+  if (Crate)
+    if (zx::Animator* crate = Crate->get_component<zx::Animator>()) crate->set_enabled(false);
   shop::set_active(Crate, true);
   invoke("OpenCrate", time);
 }

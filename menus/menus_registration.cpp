@@ -28,6 +28,7 @@
 #include "menus/store.h"
 #include "menus/store1.h"
 #include "menus/store_selection.h"
+#include "menus/test_weapon_selection.h"
 #include "menus/tester.h"
 #include "menus/weapon_selection.h"
 #include "menus/weapons_upgrade.h"
@@ -63,5 +64,6 @@ void register_menus_components(zx::Registry& r) {
   r.add<GiftPanelController>();
   r.add<store>();
   r.add<store1>();
+  r.add<test_weapon_selection>();
   register_economy_check();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "menus/shop.h"
 #include "platform/core/world.h"
 #include "platform/storage/profile_store.h"
 #include "state/profile_keys.h"
@@ -41,6 +42,12 @@ void self_drawn_store::refresh_cache() {
     total_air_strike_pack = p->get_int(keys::kAirStrikeCount, 0);
   }
   if (is_game_play) object().send_message("refresh_values");
+}
+
+// The pages under the screen show what it sold once it closes.
+void self_drawn_store::sold() {
+  refresh_cache();
+  shop::refresh_labels(world());
 }
 
 void self_drawn_store::late_update() {
@@ -107,8 +114,7 @@ void self_drawn_store::buy(const char* key, int deal, int price) {
     show_not_enough_propmt = true;
     return;
   }
-  if (p->set_ints({{keys::kTotalCoins, balance - price}, {key, p->get_int(key, 0) + deal}}))
-    refresh_cache();
+  if (p->set_ints({{keys::kTotalCoins, balance - price}, {key, p->get_int(key, 0) + deal}})) sold();
 }
 
 void self_drawn_store::buy_armour(int armour_no, int price) {
@@ -123,6 +129,6 @@ void self_drawn_store::buy_armour(int armour_no, int price) {
                    {keys::kArmourSelected, armour_no},
                    {keys::kArmourEquipped, 1}})) {
     armour_type_euiped = armour_no;
-    refresh_cache();
+    sold();
   }
 }

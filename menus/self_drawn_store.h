@@ -86,6 +86,7 @@ class self_drawn_store : public zx::Component {
   void close(bool play);
   void buy(const char* key, int deal, int price);
   void buy_armour(int armour_no, int price);
+  void sold();
 
   Variant variant_;
 };

@@ -24,7 +24,9 @@
 #include "battle/InGameGUI.h"
 #include "enemies/AI.h"
 #include "enemies/EnemyWaveSystem.h"
+#include "menus/GiftPanelController.h"
 #include "menus/main_menu_1.h"
+#include "platform/anim/animator.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
 #include "platform/scene/scene_manager.h"
@@ -457,6 +459,60 @@ TEST_F(AdsFlow, TheMenuCoinsPanelGivesACoinGiftForAFinishedVideo) {
   ads().ShowInterstitial(LevelEndInterstitial, false);
   step(5);
   EXPECT_EQ(coins(), before + 50);
+}
+
+// The coin gift comes in the crate: the glow turns while it waits, then the crate's own
+// animator opens it, and the next gift starts shut again.
+TEST_F(AdsFlow, TheCoinGiftOpensItsCrateAfterTheWaitEveryTime) {
+  launch({.profile = [](ProfileStore& p) { p.set_int("language_selected", 1); }});
+  ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
+  step(2);
+  const int before = coins();
+  const std::string gift = "Canvas/nec_panel/Gift";
+  auto sprite = [&](const std::string& path) {
+    return world().find(path, true)->get_component<Image>()->sprite.name;
+  };
+  auto animator = [&](const std::string& path) {
+    return world().find(path, true)->get_component<Animator>();
+  };
+  for (int visit = 1; visit <= 2; ++visit) {
+    SCOPED_TRACE(visit);
+    tap("Canvas/MainPage/BuyCoins");
+    step();
+    run("ad next finished");
+    tap("Canvas/nec_panel/FreeCoins");
+    step(3);
+    ASSERT_TRUE(active(gift + "/Crate"));
+    EXPECT_EQ(sprite(gift + "/Crate"), "gift_crate_closed");
+    EXPECT_TRUE(animator(gift)->enabled());
+    EXPECT_FALSE(animator(gift + "/Crate")->enabled());
+    EXPECT_EQ(world().find(gift + "/Amount")->get_component<Text>()->text, "50");
+    // Half a second of waiting shows both turns of the glow.
+    std::vector<std::string> glows;
+    for (int i = 0; i < 30; ++i) {
+      step();
+      if (glows.empty() || glows.back() != sprite(gift)) glows.push_back(sprite(gift));
+    }
+    EXPECT_GE(glows.size(), 3u);
+    EXPECT_EQ(sprite(gift + "/Crate"), "gift_crate_closed");
+    const float wait = world().find(gift)->get_component<GiftPanelController>()->time;
+    step(static_cast<int>(wait * 60.f));
+    EXPECT_FALSE(animator(gift)->enabled());
+    ASSERT_TRUE(animator(gift + "/Crate")->enabled());
+    EXPECT_EQ(sprite(gift + "/Crate"), "gift_crate_open");
+    step(40);
+    EXPECT_EQ(animator(gift + "/Crate")->current_state_name(), "Base Layer.crate_opened");
+    tap(gift + "/Close");
+    step();
+    EXPECT_FALSE(active(gift));
+    EXPECT_EQ(sprite(gift + "/Crate"), "gift_crate_closed");
+    tap("Canvas/nec_panel/Ok");
+    step();
+    // The offer was taken off when pressed; a new visit of the menu offers it again.
+    ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
+    step(2);
+  }
+  EXPECT_EQ(coins(), before + 100);
 }
 
 TEST_F(RewardButtons, EveryRewardKindIsPaidAfterAFinishedVideo) {

@@ -260,6 +260,29 @@ TEST_F(Autoplaying, AFiveBattleRunWithUpgradesSpendsCoins) {
   EXPECT_NE(printed.find("upgrades_bought: "), std::string::npos);
 }
 
+// A shopping bot with coins to spend buys before its first battle too, on its way from the
+// hub to the level page, and the battle starts with what is left.
+TEST_F(Autoplaying, AShoppingBotBuysBeforeItsFirstBattle) {
+  AutoplaySettings s;
+  s.seed = 4;
+  s.buy_upgrades = true;
+  launch(s);
+  engine_->profile().set_int("total_coins", 1000);
+  auto& watch = engine_->world().add_service<RouteWatch>(engine_->world());
+  std::string printed;
+  ASSERT_EQ(play(printed), 0) << printed;
+  const AutoplayReport r = find_autoplay(engine_->world())->report();
+  EXPECT_EQ(r.coins_before, 700) << printed;
+  EXPECT_EQ(r.upgrades_bought, std::optional<int>(1)) << printed;
+  EXPECT_EQ(engine_->profile().get_int("weapon_1_stability", -1), 2);
+  std::string route;
+  for (const auto& step : watch.route) route += step + " > ";
+  EXPECT_NE(route.find("main_menu:Weapon_Selection > "
+                       "main_menu:LevelSelection > main_menu:LoadingPanel > 1"),
+            std::string::npos)
+      << route;
+}
+
 // Watches the battle HUD's on-screen controls every frame: how long each was held, and
 // whether any finger but the bot's was on the screen. Optionally deafens the player's input
 // state to the device, so that only what is written into it counts.

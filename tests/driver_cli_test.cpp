@@ -244,4 +244,17 @@ TEST_F(CliTest, ContentFolderChoosesTheStartSceneAndIsChecked) {
       << o.err;
 }
 
+// The developer's selection scenes open straight from the command line, their overlay saying
+// what the next battle would use.
+TEST_F(CliTest, TheSelectionScenesOpenByName) {
+  for (const char* scene : {"weapon_selection", "test_weapon_selection"}) {
+    SCOPED_TRACE(scene);
+    const Outcome o = zorvex(
+        {"--headless", "--verbose", "--profile", profile(), "--scene", scene, "--frames", "3"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    for (const char* line : {"Weapon no = 1\n", "clip size = ", "damage = ", "zoom = "})
+      EXPECT_NE(o.err.find(line), std::string::npos) << line << "\n" << o.err;
+  }
+}
+
 }  // namespace

@@ -1,8 +1,9 @@
 // No dead ends in the battle: every button the battle HUD, the results pages and the defeat
-// page show is tapped with a finger at its place on the screen, and whatever panel a tap
-// opens must offer a button the player can see that leads back (or out through the loading
-// panel), after which the battle or the menu goes on. The walk finds the buttons on the
-// screen itself, so a button or panel added to the HUD without a way back makes it fail.
+// page show (and those of a self-drawn screen over them) is tapped with a finger at its place
+// on the screen, and whatever panel a tap opens must offer a button the player can see that leads
+// back (or out through the loading panel), after which the battle or the menu goes on. The walk
+// finds the buttons on the screen itself, so a button or panel added to the HUD without a way back
+// makes it fail.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "menus/loading_text.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
+#include "platform/gui/gui.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
@@ -35,6 +37,8 @@ namespace zx {
 namespace {
 
 constexpr int kFinger = 3;
+// Buttons of a self-drawn screen go by their style's name after this.
+const std::string kGui = "gui:";
 // The menu reaches its coins notice from the hub through the level, weapon and stats pages.
 constexpr int kMaxDepth = 6;
 
@@ -124,25 +128,49 @@ class WaysBack : public ::testing::Test {
     v.scene = world().scenes().active_scene();
     v.time_scale = world().time().time_scale();
     auto* events = world().service<UiEvents>();
+    const Gui* gui = world().service<Gui>();
     const Rect screen{glm::vec2(0.f), events->screen_size()};
     visit_ui(world(), [&](Object& o, const UiSpace& space, const Canvas&) {
       v.shown.insert(o.path());
       auto* button = o.get_component<Button>();
       if (!button || !button->can_press()) return;
       const glm::vec2 centre = space.screen_rect().center();
-      if (!screen.contains(centre)) return;
+      if (!screen.contains(centre) || (gui && gui->covers(centre))) return;
       Object* hit = events->raycast(centre);
       if (hit && UiEvents::press_target(*hit) == button) v.tappable.push_back(o.path());
     });
+    // A self-drawn screen over the canvases: what it draws shows, its buttons take taps.
+    if (gui)
+      for (const Gui::Command& c : gui->frame()) {
+        v.shown.insert(kGui + c.style.name);
+        if (c.kind == Gui::Kind::Button) v.tappable.push_back(kGui + c.style.name);
+      }
     return v;
   }
 
-  // A finger goes down on the button's centre and lifts there, through the input service
-  // and the UI event system.
-  void tap(const std::string& path) {
+  // Where a finger lands on a button: its centre, from the bottom-left corner.
+  glm::vec2 centre_of(const std::string& path) {
+    if (path.rfind(kGui, 0) == 0) {
+      const Gui& gui = *world().service<Gui>();
+      for (const Gui::Command& c : gui.frame())
+        if (c.kind == Gui::Kind::Button && kGui + c.style.name == path)
+          return {c.rect.x + c.rect.z / 2, gui.screen_size().y - (c.rect.y + c.rect.w / 2)};
+      ADD_FAILURE() << path << " is not drawn";
+      return glm::vec2(-1.f);
+    }
     Object* o = world().find(path);
-    ASSERT_NE(o, nullptr) << path << " is not showing";
-    const glm::vec2 p = ui_space_of(*o).screen_rect().center();
+    if (!o) {
+      ADD_FAILURE() << path << " is not showing";
+      return glm::vec2(-1.f);
+    }
+    return ui_space_of(*o).screen_rect().center();
+  }
+
+  // A finger goes down on the button's centre and lifts there, through the input service
+  // and the UI event system (or the self-drawn screen that covers it).
+  void tap(const std::string& path) {
+    const glm::vec2 p = centre_of(path);
+    if (p.x < 0.f) return;
     Input* input = world().service<Input>();
     ASSERT_NE(input, nullptr);
     input->touch_begin(kFinger, p.x, p.y);
@@ -420,7 +448,8 @@ TEST_F(WaysBack, EveryPageOfTheMenuLeadsBackOrOut) {
               "Canvas/WantToRate/Box/No", "Canvas/RateUs/Box/Quit", "Canvas/SettingsPage/Sound",
               "Canvas/SettingsPage/Back", "Canvas/LevelSelection/Levels/Next",
               "Canvas/LevelSelection/Campaign", "Canvas/LevelSelection/Levels/Page/Level 2",
-              "Canvas/MapSelection/Map 1", "Canvas/LanguagePage/Back"},
+              "Canvas/MapSelection/Map 1", "Canvas/LanguagePage/Back",
+              "Canvas/store_panel/AllOffers", "gui:back", "gui:medic 0"},
              "main_menu"});
 }
 

@@ -15,9 +15,7 @@
 #include "app/engine.h"
 #include "app/registration.h"
 #include "battle/GameManager.h"
-#include "menus/GiftPanelController.h"
 #include "menus/weapon_selection.h"
-#include "platform/anim/animator.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene_manager.h"
@@ -504,6 +502,44 @@ TEST_F(MenuShop, TheBotBuysTheCheapestUpgradeItsCoinsPayFor) {
   EXPECT_EQ(coins(), 5000);
 }
 
+// With more weapons owned the bot goes round them all with the page's arrow and buys the
+// cheapest row of any (counting from the weapon shown), never one of a locked weapon, and
+// leaves the page on the weapon it showed.
+TEST_F(MenuShop, TheBotBuysTheCheapestUpgradeOfAnyWeaponItOwns) {
+  open([](ProfileStore& p) {
+    p.set_int("total_coins", 1500);
+    p.set_int("weapons_unlocked_3", 1);
+    p.set_int("weapon_sel_1", 3);
+    p.set_int("weapon_1_stability", 2);
+  });
+  show_page(kWeapons);
+  ASSERT_EQ(weapons_showing(), std::vector<int>{3});
+  struct Buy {
+    int weapon;  // 0: nothing affordable
+    const char* stat;
+    int price, coins_after;
+  };
+  for (const Buy b : {Buy{1, "clipsize", 400, 1100}, Buy{1, "damage", 400, 700},
+                      Buy{3, "stability", 500, 200}, Buy{0, "", 0, 200}}) {
+    SCOPED_TRACE(b.stat);
+    const std::optional<UpgradeBought> bought = buy_cheapest_upgrade(world());
+    step();
+    ASSERT_EQ(bought.has_value(), b.weapon != 0);
+    if (bought) {
+      EXPECT_EQ(bought->weapon, b.weapon);
+      EXPECT_EQ(bought->stat, b.stat);
+      EXPECT_EQ(bought->price, b.price);
+      EXPECT_EQ(bought->level, 2);
+    }
+    EXPECT_EQ(coins(), b.coins_after);
+    EXPECT_EQ(weapons_showing(), std::vector<int>{3});
+    EXPECT_FALSE(shown(std::string(kWeapons) + "/Upgrade"));
+  }
+  // Weapon 2's stability (400) was the cheapest row of all, but it is not owned.
+  EXPECT_LE(profile().get_int("weapon_2_stability", 1), 1);
+  EXPECT_EQ(profile().get_int("weapon_sel_1", -1), 3);
+}
+
 // The bot's step between battles, from the level page the results lead back to: the hub, the
 // weapon page, one upgrade, and back to the level page, one tap a frame.
 TEST_F(MenuShop, TheBotsStepBetweenBattlesShopsFromTheLevelPageAndReturnsThere) {
@@ -529,9 +565,9 @@ TEST_F(MenuShop, TheBotsStepBetweenBattlesShopsFromTheLevelPageAndReturnsThere) 
   EXPECT_NE(bot.report().text().find("upgrades_bought: 1\n"), std::string::npos);
 }
 
-// The reward panel covers the page that shows and brings it back; the gift crate shows and
-// opens after its time.
-TEST_F(MenuShop, TheRewardPanelReturnsToThePageItCoveredAndTheGiftCrateOpens) {
+// The reward panel covers the page that shows and brings it back. (The gift crate opens in
+// the coins panel's coin gift: tests/ads_flow_test.cpp.)
+TEST_F(MenuShop, TheRewardPanelReturnsToThePageItCovered) {
   open([](ProfileStore& p) { p.set_int("total_coins", 40); });
   show_page("Canvas/LevelSelection");
   world().find("Canvas/reward_panel", true)->set_active(true);  // a rewarded video's doing
@@ -541,21 +577,6 @@ TEST_F(MenuShop, TheRewardPanelReturnsToThePageItCoveredAndTheGiftCrateOpens) {
   tap("Canvas/reward_panel/Ok");
   EXPECT_FALSE(shown("Canvas/reward_panel"));
   EXPECT_TRUE(shown("Canvas/LevelSelection"));
-
-  Object& gift = *world().find("Canvas/GiftPanel", true);
-  auto* own = gift.add_component<Animator>();
-  auto* crate = world().find("Canvas/GiftPanel/Crate", true)->add_component<Animator>();
-  crate->set_enabled(false);
-  gift.set_active(true);
-  step();
-  EXPECT_TRUE(shown("Canvas/GiftPanel/Crate"));
-  EXPECT_TRUE(own->enabled());
-  const float wait = gift.get_component<GiftPanelController>()->time;
-  for (int i = 0; i < static_cast<int>(wait * 60.f) + 2; ++i) step();
-  EXPECT_FALSE(own->enabled());
-  EXPECT_TRUE(crate->enabled());
-  tap("Canvas/GiftPanel/Ok");
-  EXPECT_FALSE(shown("Canvas/GiftPanel"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/input/input.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_events.h"
 #include "tests/game_test_support.h"
 
@@ -230,6 +231,42 @@ TEST_F(SelfDrawnStore, TheScreenTakesTheTapsThatLandOnIt) {
   EXPECT_FALSE(world().find("StoreScreen")->get_component<store>()->is_store_selected);
   EXPECT_TRUE(world().find("Canvas/MainPage"));
   EXPECT_FALSE(world().find("Canvas/LevelSelection"));
+}
+
+// The store page's all-offers button opens the menu's own screen over it; the screen's back
+// button closes it, and the page below takes taps again.
+TEST_F(SelfDrawnStore, TheStorePageOpensTheMenusScreenAndItsBackButtonClosesIt) {
+  engine_->profile().set_int("language_selected", 1);
+  engine_->profile().set_int("total_coins", 400);
+  ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
+  step(2);
+  auto press = [&](const char* path) {
+    Object* o = world().find(path);
+    ASSERT_NE(o, nullptr) << path;
+    const TapResult r = world().service<UiEvents>()->tap(*o);
+    ASSERT_TRUE(r.ok) << path << ": " << r.error;
+    step();
+  };
+  const store& screen = *world().find("StoreScreen")->get_component<store>();
+  press("Canvas/MainPage/Store");
+  press("Canvas/store_panel/AllOffers");
+  step();
+  EXPECT_TRUE(screen.is_store_selected);
+  EXPECT_EQ(world().time().time_scale(), 0.f);
+  ASSERT_EQ(drawn("medic 1").size(), 1u);
+  tap("medic 1");
+  EXPECT_EQ(profile("total_coins"), 75);
+  EXPECT_EQ(profile("medic_pack_count"), 5);
+  EXPECT_FALSE(world().service<UiEvents>()->tap(*world().find("Canvas/store_panel/Back")).ok);
+  tap("back");
+  EXPECT_FALSE(screen.is_store_selected);
+  EXPECT_EQ(world().time().time_scale(), 1.f);
+  EXPECT_TRUE(gui().frame().empty());
+  // The page shows what the screen sold, and its own back button leads home.
+  EXPECT_EQ(world().find("Canvas/store_panel/Medic/Value")->get_component<Text>()->text, "5");
+  press("Canvas/store_panel/Back");
+  EXPECT_TRUE(world().find("Canvas/MainPage"));
+  EXPECT_FALSE(world().find("Canvas/store_panel"));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the menu's shop pages, content/templates/menu_*.json, from the price tables in
 content/economy/: the weapon and robot pages with their prices and upgrade rows, the weapon
-upgrade page, the item store with its offers, the coins panel, the reward panel and the gift
-crate. A designer changes a table and runs this; `zorvex --check-content` says when a page
+upgrade page, the item store with its offers, the coins panel with its gift crate and the
+reward panel. A designer changes a table and runs this; `zorvex --check-content` says when a page
 and its table disagree.
 
     tools/make_menu_pages.py [--content DIR]
@@ -320,12 +320,8 @@ def store_page(table):
 
 
 def coins_panel():
-    # A watched video gives a coin gift, shown on a panel of its own over this one.
-    gift = panel("Gift", [
-        text("Caption", 0, 60, 900, 70, "FREE COINS", 44),
-        text("Amount", 0, -10, 300, 60, "0", 40),
-        button("Close", 0, -120, 220, 70, "OK", [binding("FreeCoins", "panel_close_button")]),
-    ], active=False, color=DIM)
+    # A watched video gives a coin gift, shown in the gift crate over this panel.
+    gift = gift_panel()
     return panel("nec_panel", [
         text("Caption", 0, 60, 900, 70, "Not enough coins", 44),
         text("Note", 0, -10, 900, 60, "Win battles to earn more, or watch a video.", 28),
@@ -347,13 +343,26 @@ def reward_panel():
 
 
 def gift_panel():
-    return panel("GiftPanel", [
-        text("Caption", 0, 200, 900, 70, "A GIFT FOR YOU", 44),
-        node("Crate", [rect(0, 0, 220, 180), {"type": "Image", "color": "#8a5a2bff"}], [
-            text("Label", 0, 0, 200, 60, "CRATE", 30)], active=False),
-        button("Ok", 0, -220, 220, 70, "OK", [binding(".", "hide")]),
-    ], active=False, color=DIM, extra=[{"type": "GiftPanelController", "Crate": "Crate", "time": 1.5},
-                                        {"type": "ObjectSwitch"}])
+    """The coin gift's crate, inside the coins panel (paths start there): the glow turns for
+    `time` seconds, then the crate's own animator opens it over the amount. Closing shuts it
+    again for the next gift."""
+    crate = node("Crate", [
+        rect(0, 30, 256, 224), {"type": "Image", "sprite": "gift_crate_closed"},
+        {"type": "Animator", "enabled": False, "controller": "gift_crate"},
+    ], active=False)
+    return node("Gift", [
+        rect(stretch=True),
+        {"type": "Image", "sprite": "gift_glow_1", "crop_to_fill": True},
+        {"type": "Animator", "controller": "gift_panel"},
+        {"type": "GiftPanelController", "Crate": "Gift/Crate", "time": 1.5},
+    ], [
+        text("Caption", 0, 250, 900, 70, "A GIFT FOR YOU", 44),
+        crate,
+        text("Amount", -40, -130, 200, 60, "0", 44, 5),
+        text("Coins", 90, -130, 200, 60, "COINS", 32, 3),
+        button("Close", 0, -240, 220, 70, "OK", [binding("FreeCoins", "panel_close_button"),
+                                                 binding("Gift/Crate", "set_sprite", "gift_crate_closed")]),
+    ], active=False)
 
 
 def localised(page, english):
@@ -389,7 +398,6 @@ def main():
         "menu_store": localised(store_page(store), english),
         "menu_coins": localised(coins_panel(), english),
         "menu_reward": reward_panel(),
-        "menu_gift": gift_panel(),
     }
     for name, page in pages.items():
         with open(os.path.join(args.content, "templates", name + ".json"), "w") as f:

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Makes the HUD's sprites in content/sprites/: the zoom slider's arc, the loadout buttons'
 faces, the pain flash's red vignettes, the buttons' icons (medical kit, air strike, armour,
-pause, automatic fire, the weapons, the on-screen controls), the crosshair and the health bar's frame. Plain shapes
+pause, automatic fire, the weapons, the on-screen controls), the crosshair, the health bar's frame,
+the gift crate shut and open with the glow behind it, and the plain self-drawn store's offer cards,
+buttons and prompt. Plain shapes
 drawn here with Python's standard library only (zlib for the PNG stream); white where the HUD
 tints them. The title and the screens' backgrounds are rendered by tools/blender/screens.py.
 
@@ -409,6 +411,96 @@ def switch_icon():
     return c
 
 
+def paste(dst, src, ox, oy):
+    """Lays the canvas src over dst with its top-left corner at pixel (ox, oy)."""
+    for y in range(src.h):
+        for x in range(src.w):
+            r, g, b, a = src.px[y][x]
+            tx, ty = x + ox, y + oy
+            if a <= 0 or not (0 <= tx < dst.w and 0 <= ty < dst.h):
+                continue
+            dr, dg, db, da = dst.px[ty][tx]
+            oa = a + da * (1 - a)
+            dst.px[ty][tx] = ((r * a + dr * da * (1 - a)) / oa, (g * a + dg * da * (1 - a)) / oa,
+                              (b * a + db * da * (1 - a)) / oa, oa)
+
+
+CRATE_WOOD = (0.55, 0.36, 0.17, 1.0)
+CRATE_DARK = (0.33, 0.2, 0.09, 1.0)
+CRATE_BAND = (0.85, 0.66, 0.2, 1.0)
+GLOW = (1.0, 0.86, 0.4, 1.0)
+
+
+def crate(open_lid):
+    """The gift crate: planked wood in gold bands, shut, or with its lid up and light inside."""
+    c = Canvas(256, 224)
+    if open_lid:
+        c.polygon([(0.16, 0.42), (0.84, 0.42), (0.95, 0.05), (0.05, 0.05)], (1.0, 0.9, 0.5, 0.45))
+        c.rect(0.12, 0.38, 0.88, 0.48, (0.16, 0.1, 0.04, 1.0))
+        for i, (cx, cy) in enumerate(((0.38, 0.4), (0.52, 0.36), (0.64, 0.41), (0.46, 0.43))):
+            c.circle(cx, cy, 0.055, CRATE_DARK)
+            c.circle(cx, cy, 0.045, (1.0, 0.8, 0.2, 1.0))
+        lid = [(0.1, 0.36), (0.2, 0.06), (0.3, 0.02), (0.2, 0.34)]
+        c.polygon(lid, CRATE_DARK, grow=3.0)
+        c.polygon(lid, CRATE_WOOD)
+    else:
+        c.rect(0.08, 0.3, 0.92, 0.46, CRATE_DARK, radius=0.02)
+        c.rect(0.1, 0.32, 0.9, 0.44, CRATE_WOOD)
+        c.rect(0.44, 0.3, 0.56, 0.46, CRATE_BAND)
+    c.rect(0.1, 0.46, 0.9, 0.96, CRATE_DARK, radius=0.02)
+    c.rect(0.13, 0.49, 0.87, 0.93, CRATE_WOOD)
+    for y in (0.62, 0.78):
+        c.rect(0.13, y, 0.87, y + 0.015, CRATE_DARK)
+    c.rect(0.44, 0.46, 0.56, 0.96, CRATE_BAND)
+    c.rect(0.1, 0.46, 0.9, 0.5, CRATE_BAND)
+    return c
+
+
+def gift_glow(turn):
+    """Soft golden rays round the middle; the two turns alternate while the crate waits."""
+    size, rays = 256, 12
+
+    def pixel(x, y):
+        dx, dy = x - size / 2, y - size / 2
+        d = math.hypot(dx, dy) / (size / 2)
+        angle = (math.atan2(dy, dx) / (2 * math.pi) * rays + turn) % 1.0
+        ray = smoothstep(0.35, 0.5, angle) * (1 - smoothstep(0.5, 0.65, angle))
+        a = (0.25 + 0.5 * ray) * (1 - smoothstep(0.2, 1.0, d))
+        return (GLOW[0], GLOW[1], GLOW[2], a)
+
+    return pixel
+
+
+STORE_CARD = (0.14, 0.2, 0.29, 0.95)
+STORE_EDGE = (0.94, 0.75, 0.25, 1.0)
+
+
+def store_card(icon, tint):
+    """An offer card of the plain self-drawn store: a framed panel with the item's icon."""
+    c = Canvas(280, 170)
+    c.rect(0.0, 0.0, 1.0, 1.0, STORE_EDGE, radius=0.05)
+    c.rect(0.015, 0.025, 0.985, 0.975, STORE_CARD, radius=0.045)
+    c.rect(0.015, 0.62, 0.985, 0.975, (tint[0], tint[1], tint[2], 0.6), radius=0.045)
+    paste(c, icon(), 76, 4)
+    return c
+
+
+def store_button(colour):
+    c = Canvas(200, 90)
+    c.rect(0.0, 0.0, 1.0, 1.0, (0.0, 0.0, 0.0, 0.5), radius=0.1)
+    c.rect(0.02, 0.04, 0.98, 0.92, colour, radius=0.09)
+    c.rect(0.05, 0.08, 0.95, 0.4, (1.0, 1.0, 1.0, 0.18), radius=0.07)
+    return c
+
+
+def store_prompt():
+    c = Canvas(600, 300)
+    c.rect(0.0, 0.0, 1.0, 1.0, STORE_EDGE, radius=0.03)
+    c.rect(0.01, 0.02, 0.99, 0.98, (0.1, 0.14, 0.21, 0.98), radius=0.028)
+    paste(c, medkit_icon(), 16, 16)
+    return c
+
+
 CANVASES = {
     "icon_medkit": medkit_icon,
     "icon_air_strike": air_strike_icon,
@@ -431,6 +523,13 @@ CANVASES = {
     "icon_zoom": zoom_icon,
     "icon_use": use_icon,
     "icon_switch": switch_icon,
+    "gift_crate_closed": lambda: crate(False),
+    "gift_crate_open": lambda: crate(True),
+    "store_offer_medkit": lambda: store_card(medkit_icon, (0.55, 0.17, 0.17)),
+    "store_offer_air_strike": lambda: store_card(air_strike_icon, (0.42, 0.29, 0.54)),
+    "store_button_play": lambda: store_button((0.24, 0.55, 0.24, 1.0)),
+    "store_button": lambda: store_button((0.18, 0.44, 0.69, 1.0)),
+    "store_prompt": store_prompt,
 }
 
 SPRITES = {
@@ -439,6 +538,8 @@ SPRITES = {
     "loadout_deselected": (150, 84, frame(150, 84, 3, 12, 0.2)),
     "pain_vignette_1": (256, 144, vignette(256, 144, 1)),
     "pain_vignette_2": (256, 144, vignette(256, 144, 2)),
+    "gift_glow_1": (256, 256, gift_glow(0.0)),
+    "gift_glow_2": (256, 256, gift_glow(0.5)),
 }
 
 

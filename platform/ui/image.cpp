@@ -45,7 +45,8 @@ void Image::describe(Describe<Image>& d) {
       .field("fill_clockwise", &Image::fill_clockwise)
       .field("crop_to_fill", &Image::crop_to_fill)
       .field("fill_amount", &Image::fill_amount_)
-      .op("set_fill_amount", &Image::set_fill_amount);
+      .op("set_fill_amount", &Image::set_fill_amount)
+      .op("set_sprite", &Image::set_sprite);
 }
 
 void Image::describe_drawing(UiDrawItem& item) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/core/assets.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_fields.h"
@@ -26,6 +28,8 @@ class Image : public Graphic {
 
   float fill_amount() const { return fill_amount_.get(); }
   void set_fill_amount(float amount) { fill_amount_.set(amount); }
+  // By the sprite's name under content/sprites/, so an animator's event can change it.
+  void set_sprite(const std::string& name) { sprite.name = name; }
 
   // Sizes the object's rectangle to the sprite's pixels (the anchors close on their minimum,
   // as a rectangle stretched by its anchors has no size of its own). False, changing nothing,

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cfloat>
+#include <cstdint>
 
 #include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
@@ -10,6 +11,7 @@
 #include "platform/core/world.h"
 #include "platform/desktop/window.h"
 #include "platform/gui/gui.h"
+#include "platform/render/desktop/gl_texture.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
 
@@ -121,14 +123,24 @@ ImU32 im_color(const Color& c) {
 }
 }  // namespace
 
-// Boxes in their style's colour with the text centred; the game draws its screens in
-// screen pixels already, so the layer's own scale stays out of it.
-void ImGuiLayer::draw_gui(const Gui& gui) {
+// Boxes in their style's colour, or its picture stretched over them and tinted by that
+// colour (untinted when the colour is clear), with the text centred; the game draws its
+// screens in screen pixels already, so the layer's own scale stays out of it.
+void ImGuiLayer::draw_gui(const Gui& gui, TextureCache* textures) {
   ImDrawList* list = ImGui::GetForegroundDrawList();
   ImFont* font = ImGui::GetFont();
   for (const Gui::Command& c : gui.frame()) {
     const ImVec2 a(c.rect.x, c.rect.y), b(c.rect.x + c.rect.z, c.rect.y + c.rect.w);
-    if (c.style.background.a > 0.f) list->AddRectFilled(a, b, im_color(c.style.background), 6.f);
+    const TextureCache::Texture* picture =
+        textures && c.style.image ? textures->find(c.style.image.name) : nullptr;
+    if (picture) {
+      const Color tint = c.style.background.a > 0.f ? c.style.background : Color::white();
+      // The cache keeps pictures bottom row first, as GL counts.
+      list->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(picture->id)), a, b,
+                     ImVec2(0.f, 1.f), ImVec2(1.f, 0.f), im_color(tint));
+    } else if (c.style.background.a > 0.f) {
+      list->AddRectFilled(a, b, im_color(c.style.background), 6.f);
+    }
     const std::string& text = c.text.empty() ? c.style.text : c.text;
     if (text.empty()) continue;
     const float size = static_cast<float>(c.style.font_size) * c.text_scale.y;

@@ -11,6 +11,7 @@ struct ImGuiStyle;
 namespace zx {
 
 class Gui;
+class TextureCache;
 class Window;
 class World;
 
@@ -45,8 +46,10 @@ class ImGuiLayer {
   void set_profile_keys(std::vector<std::string> keys) { profile_keys_ = std::move(keys); }
   // Inside a frame: the developer overlay, when it is on.
   void draw_overlay(World& world, float frame_seconds);
-  // Inside a frame: what the game's immediate-mode screens drew in their last frame.
-  void draw_gui(const Gui& gui);
+  // Inside a frame: what the game's immediate-mode screens drew in their last frame; a
+  // style's picture comes from `textures` (without them, or when it is missing, only its
+  // colour shows).
+  void draw_gui(const Gui& gui, TextureCache* textures = nullptr);
   // Inside a frame: a small untitled panel of text in a corner.
   void draw_panel(const char* id, const std::string& text, bool top_right);
 
