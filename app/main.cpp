@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+constexpr float kMinDt = 1e-4f;
 volatile std::sig_atomic_t g_stop = 0;
 void on_signal(int) {
   g_stop = 1;
@@ -49,7 +51,7 @@ constexpr const char* kUsage =
     "                     http://127.0.0.1:8765/ from scripts/serve-publisher; kept in the\n"
     "                     profile (default: the published address)\n"
     "  --seed N           seed of the random generator (default 1)\n"
-    "  --dt SECONDS       fixed frame time, above 0 and at most 1 (default 1/60)\n"
+    "  --dt SECONDS       fixed frame time, from 0.0001 to 1 (default 1/60)\n"
     "  --scene NAME       start scene (default: startup if there is one, else demo)\n"
     "  --script FILE|-    run a driver script; - reads standard input\n"
     "  --frames N         run N frames (after the script, if any), then exit\n"
@@ -176,10 +178,11 @@ std::string parse(int argc, char** argv, CommandLine& cl) {
     } else if (arg == "--dt") {
       float dt = 0.f;
       if ((error = value(v)).empty()) {
-        if (parse_number(v, dt) && std::isfinite(dt) && dt > 0.f && dt <= 1.f)
+        // Below 0.1 ms a second of game time takes ten thousand frames: a typo, not a wish.
+        if (parse_number(v, dt) && std::isfinite(dt) && dt >= kMinDt && dt <= 1.f)
           cl.engine.dt = dt;
         else
-          error = "--dt needs seconds above 0 and at most 1, found '" + v + "'";
+          error = "--dt needs seconds from 0.0001 to 1, found '" + v + "'";
       }
     } else if (arg == "--screenshot") {
       if ((error = value(v)).empty()) cl.screenshot = v;
@@ -310,6 +313,7 @@ int main(int argc, char** argv) {
   if (cl.autoplay) zx::install_autoplay(engine.world(), engine.profile(), cl.autoplay_settings);
   if (cl.script) {
     zx::Driver driver(engine);
+    driver.set_stop_check([] { return g_stop != 0; });
     zx::add_autoplay_command(driver, cl.autoplay_settings);
     zx::add_service_commands(driver);
     if (desktop) desktop->add_commands(driver);
@@ -317,6 +321,12 @@ int main(int argc, char** argv) {
     if (*cl.script == "-") {
       result = driver.run(std::cin, "stdin");
     } else {
+      // A folder opens as a stream that reads nothing: it would pass as an empty script.
+      std::error_code ec;
+      if (std::filesystem::is_directory(*cl.script, ec)) {
+        std::cerr << "zorvex: the script '" << *cl.script << "' is a folder\n";
+        return 1;
+      }
       std::ifstream file(*cl.script);
       if (!file) {
         std::cerr << "zorvex: cannot read the script '" << *cl.script << "'\n";
