@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "app/autoplay.h"
-#include "app/desktop.h"
+#include "app/desktop_module.h"
 #include "app/driver.h"
 #include "app/engine.h"
 #include "app/game_commands.h"
@@ -233,7 +233,7 @@ void run_frames(zx::Engine& engine, long long n) {
 }
 
 // After the script, if any: the frames asked for, headless, in the window or into a picture.
-int play(zx::Engine& engine, zx::DesktopClient* desktop, const CommandLine& cl) {
+int play(zx::Engine& engine, zx::DesktopView* desktop, const CommandLine& cl) {
   if (cl.screenshot) {
     std::string error;
     if (!desktop->screenshot(engine, cl.frames.value_or(1), *cl.screenshot, error)) {
@@ -275,14 +275,14 @@ int main(int argc, char** argv) {
   if (cl.engine.content_dir.empty()) cl.engine.content_dir = zx::default_content_dir();
   if (cl.check_content) return check_content(cl.engine.content_dir);
 
-  std::unique_ptr<zx::DesktopClient> desktop;
+  std::unique_ptr<zx::DesktopView> desktop;
   if (!cl.headless) {
     zx::DesktopSettings settings;
     settings.content_dir = cl.engine.content_dir;
     settings.size = {cl.width, cl.height};
     settings.offscreen = cl.screenshot.has_value();
     std::string error;
-    desktop = zx::DesktopClient::open(settings, error);
+    desktop = zx::open_desktop_view(settings, error);
     if (!desktop) {
       std::cerr << "zorvex: " << error << "\n"
                 << "zorvex: without a display, run with --headless (or under xvfb-run for "
