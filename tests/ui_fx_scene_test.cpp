@@ -1,6 +1,7 @@
 // The menu's and the HUD's effects as a player sees them: pages slide in after a tap, the
 // rating question pops up with its sound, the sound buttons show their setting, the loading
-// screen spins and gives a tip, and the kill banner pops and goes.
+// screen spins and gives a tip, the kill banner pops and goes, the low-health alarm sounds and
+// the mission countdown runs through the pause.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "platform/ui/localization.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "player/FPSPlayer.h"
 #include "state/battle_session.h"
 #include "tests/game_test_support.h"
 #include "ui_fx/envDark.h"
@@ -175,8 +177,9 @@ TEST_F(UiFxScene, LoadingScreenSpinsAndGivesATipInTheLanguageInUse) {
   }
 }
 
-// A kill pops the banner up, and it goes by itself a second and a half later.
-TEST_F(UiFxScene, KillBannerPopsUpAndGoes) {
+// A kill pops the banner up, and it goes by itself a second and a half later; the low-health
+// warning is wired to the HUD and sounds when health runs low.
+TEST_F(UiFxScene, KillBannerPopsUpAndGoesAndLowHealthSoundsTheAlarm) {
   battle_session().level_no = 1;
   launch({{"levels_unlocked", 1}, {"language_selected", 1}}, "1");
   run("frames 1\ntap HUD/StartPanel/Start\nframes 1\n");
@@ -204,6 +207,36 @@ TEST_F(UiFxScene, KillBannerPopsUpAndGoes) {
   EXPECT_NE(warning->_anim.get(), nullptr);
   EXPECT_NE(warning->_audio.get(), nullptr);
   EXPECT_FALSE(warning->_anim->enabled()) << "no alarm at full health";
+
+  // A last small hit at 12 % (armour softens hits, so the health is set first): the 25 % line,
+  // then the alarm, sounding on its loop.
+  FPSPlayer* player = FPSPlayer::instance.get();
+  ASSERT_NE(player, nullptr);
+  player->hitPoints = 0.12f * player->maximumHitPoints;
+  player->ApplyDamage(1.f);
+  run("frames 150\n");
+  EXPECT_TRUE(warning->_anim->enabled());
+  EXPECT_EQ(plays_of("health_25"), 1);
+  EXPECT_GE(plays_of("health_alarm"), 1);
+}
+
+// The survival mission panel stops game time; its countdown ring runs in real time all the
+// same, whole seconds on its label, and goes when it runs out while the panel stays.
+TEST_F(UiFxScene, MissionPanelCountdownRunsThroughThePause) {
+  battle_session().level_no = 1;
+  launch({{"levels_unlocked", 1}, {"language_selected", 1}, {"survivalMode", 1}}, "1");
+  run("frames 1\ntap HUD/StartPanel/Start\nframes 2\nexpect active HUD/MissionPanel\n");
+  ASSERT_EQ(world().time().time_scale(), 0.f);
+  Object& ring = object("HUD/MissionPanel/Countdown");
+  const Text* seconds = object("HUD/MissionPanel/Countdown/Seconds").get_component<Text>();
+  EXPECT_TRUE(ring.active_self());
+  EXPECT_EQ(seconds->text, "5");
+  run("frames 90\n");  // 1.5 s of real time: 3.47 left
+  EXPECT_EQ(seconds->text, "3");
+  EXPECT_LT(ring.get_component<Image>()->fill_amount(), 0.75f);
+  run("frames 240\n");
+  EXPECT_FALSE(ring.active_self());
+  EXPECT_TRUE(object("HUD/MissionPanel").active_self());
 }
 
 }  // namespace
