@@ -124,6 +124,19 @@ TEST_F(UiFxScene, MusicAndSoundButtonsShowWhetherTheyAreOn) {
   run("tap Canvas/SettingsPage/Music\ntap Canvas/SettingsPage/Sound\n");
   EXPECT_EQ(icon("Canvas/SettingsPage/Music/Icon"), "icon_music_on");
   EXPECT_EQ(icon("Canvas/SettingsPage/Sound/Icon"), "icon_sound_on");
+
+  // The next visit shows each button's own stored setting.
+  for (auto [music, sound] : {std::pair{"yes", "no"}, std::pair{"no", "yes"}}) {
+    SCOPED_TRACE(std::string("music ") + music + ", sound " + sound);
+    launch({{"language_selected", 1}}, "main_menu");
+    engine_->profile().set_string("Music", music);
+    engine_->profile().set_string("Sound", sound);
+    run("frames 2\ntap Canvas/MainPage/Settings\nframes 1\n");
+    EXPECT_EQ(icon("Canvas/SettingsPage/Music/Icon"),
+              std::string(music) == "yes" ? "icon_music_off" : "icon_music_on");
+    EXPECT_EQ(icon("Canvas/SettingsPage/Sound/Icon"),
+              std::string(sound) == "yes" ? "icon_sound_off" : "icon_sound_on");
+  }
 }
 
 // The rating question pops up: small at first, full size within a few tenths of a second,
