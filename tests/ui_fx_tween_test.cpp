@@ -34,6 +34,7 @@
 #include "ui_fx/infinite_object.h"
 #include "ui_fx/on_enable_anim.h"
 #include "ui_fx/popup_scaling.h"
+#include "ui_fx/rotate.h"
 #include "ui_fx/scratch_effect.h"
 
 namespace zx {
@@ -404,7 +405,7 @@ TEST_F(UiTween, GradientColoursTheTopAndBottomOfWholeQuads) {
 
   // A stream with a stray triangle: only the whole group of six is coloured.
   std::vector<UiVertex> stream = quad_triangle_stream(r, Color::white());
-  stream.resize(9, UiVertex{{0.f, 0.f}, Color::white()});
+  stream.resize(9, UiVertex{{0.f, 0.f}, Color::white(), {0.f, 0.f}});
   g->modify_mesh(stream);
   EXPECT_EQ(stream[5].color, g->topColor);
   EXPECT_EQ(stream[4].color, g->bottomColor);
@@ -412,6 +413,33 @@ TEST_F(UiTween, GradientColoursTheTopAndBottomOfWholeQuads) {
 
   g->set_enabled(false);
   EXPECT_TRUE(build_ui_draw_list(w)[0].mesh.empty());
+}
+
+TEST_F(UiTween, ASpinnerIsDrawnTurnedAboutItsPivot) {
+  Object& canvas = w.create_object("Canvas");
+  canvas.add_component<RectTransform>();
+  canvas.add_component<Canvas>();
+  Object& spinner = w.create_object("Spinner", &canvas.transform());
+  auto* rt = spinner.add_component<RectTransform>();
+  rt->size_delta = {100.f, 40.f};
+  spinner.add_component<Image>();
+  frames(1);
+  EXPECT_TRUE(build_ui_draw_list(w)[0].mesh.empty()) << "upright: drawn as its rectangle";
+
+  spinner.add_component<Rotate>();
+  frames(1, 0.09f);  // a quarter turn
+  const auto items = build_ui_draw_list(w);
+  ASSERT_EQ(items[0].mesh.size(), 6u);
+  const glm::vec2 centre = items[0].rect.center();
+  for (const UiVertex& v : items[0].mesh) {
+    // The wide rectangle now stands tall: 40 across, 100 high.
+    EXPECT_NEAR(std::fabs(v.position.x - centre.x), 20.f * items[0].rect.size().y / 40.f, 0.05f);
+    EXPECT_NEAR(std::fabs(v.position.y - centre.y), 50.f * items[0].rect.size().x / 100.f, 0.05f);
+  }
+  // The top-left corner (its picture's upper left) turned counter-clockwise to the lower left.
+  EXPECT_LT(items[0].mesh[0].position.x, centre.x);
+  EXPECT_LT(items[0].mesh[0].position.y, centre.y);
+  EXPECT_EQ(items[0].mesh[0].uv, glm::vec2(0.f, 1.f));
 }
 
 TEST_F(UiTween, OnlyTheFirstKeptObjectSurvivesAndStaysAcrossScenes) {

@@ -99,7 +99,9 @@ def notice():
     return panel("NotEnough", [
         text("Caption", 0, 40, 800, 70, "Not enough coins", 40),
         button("Ok", 0, -80, 220, 70, "OK", [binding("NotEnough", "hide")]),
-    ], active=False, color=DIM, extra=[{"type": "ObjectSwitch"}])
+    ], active=False, color=DIM, extra=[{"type": "ObjectSwitch"},
+                                       {"type": "popup_scaling", "initial_scale_factor": 0.3,
+                                        "final_scale_factor": 1, "speed": 3}])
 
 
 def bar(name, x, y):

@@ -501,6 +501,73 @@ def store_prompt():
     return c
 
 
+def note_shape(c, col, grow):
+    """Two joined eighth notes."""
+    c.circle(0.3, 0.72, 0.1, col, grow=grow)
+    c.circle(0.66, 0.64, 0.1, col, grow=grow)
+    c.rect(0.34, 0.22, 0.41, 0.72, col, grow=grow)
+    c.rect(0.7, 0.14, 0.77, 0.64, col, grow=grow)
+    c.polygon([(0.34, 0.22), (0.77, 0.14), (0.77, 0.26), (0.34, 0.34)], col, grow=grow)
+
+
+def speaker_shape(c, col, grow, waves):
+    c.polygon([(0.12, 0.38), (0.28, 0.38), (0.5, 0.18), (0.5, 0.82), (0.28, 0.62), (0.12, 0.62)],
+              col, grow=grow)
+    if waves:
+        for r in (0.2, 0.32):
+            arc = []
+            for i in range(13):
+                a = math.radians(-50 + i * (100 / 12))
+                arc.append((0.5 + math.cos(a) * r, 0.5 + math.sin(a) * r))
+            for i in range(12, -1, -1):
+                a = math.radians(-50 + i * (100 / 12))
+                arc.append((0.5 + math.cos(a) * (r - 0.06), 0.5 + math.sin(a) * (r - 0.06)))
+            c.polygon(arc, col, grow=grow)
+
+
+def strike(c):
+    """A red bar across the icon: switched off."""
+    bar = [(0.14, 0.2), (0.2, 0.14), (0.86, 0.8), (0.8, 0.86)]
+    c.polygon(bar, SHADOW, grow=2.5)
+    c.polygon(bar, (0.85, 0.1, 0.1, 1))
+
+
+def music_icon(on):
+    def draw():
+        c = Canvas(128, 128)
+        for grow, col in ((2.5, SHADOW), (0.0, WHITE)):
+            note_shape(c, col, grow)
+        if not on:
+            strike(c)
+        return c
+    return draw
+
+
+def sound_icon(on):
+    def draw():
+        c = Canvas(128, 128)
+        for grow, col in ((2.5, SHADOW), (0.0, WHITE)):
+            speaker_shape(c, col, grow, on)
+        if not on:
+            strike(c)
+        return c
+    return draw
+
+
+def spinner():
+    """Three quarters of a ring: the loading spinner, turned by the screen."""
+    c = Canvas(64, 64)
+    arc_out, arc_in = [], []
+    for i in range(28):
+        a = math.radians(i * (270 / 27))
+        arc_out.append((0.5 + math.cos(a) * 0.44, 0.5 + math.sin(a) * 0.44))
+        arc_in.append((0.5 + math.cos(a) * 0.3, 0.5 + math.sin(a) * 0.3))
+    ring_pts = arc_out + arc_in[::-1]
+    c.polygon(ring_pts, SHADOW, grow=1.5)
+    c.polygon(ring_pts, WHITE)
+    return c
+
+
 CANVASES = {
     "icon_medkit": medkit_icon,
     "icon_air_strike": air_strike_icon,
@@ -530,6 +597,11 @@ CANVASES = {
     "store_button_play": lambda: store_button((0.24, 0.55, 0.24, 1.0)),
     "store_button": lambda: store_button((0.18, 0.44, 0.69, 1.0)),
     "store_prompt": store_prompt,
+    "icon_music_on": music_icon(True),
+    "icon_music_off": music_icon(False),
+    "icon_sound_on": sound_icon(True),
+    "icon_sound_off": sound_icon(False),
+    "spinner": spinner,
 }
 
 SPRITES = {

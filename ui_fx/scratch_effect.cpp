@@ -21,7 +21,8 @@ float grow(float progress, float dt, float duration) {
 }  // namespace
 
 void scratch_effect::start() {
-  final_scale = {world().random().range(2.5f, 3.f), world().random().range(1.f, 1.3f), 1.f};
+  final_scale = {world().cosmetic_random().range(2.5f, 3.f),
+                 world().cosmetic_random().range(1.f, 1.3f), 1.f};
   transform().set_local_scale(initial_scale);
   if (child_image) child_image->set_fill_amount(0.f);
   drawn_ = scaled_ = 0.f;

@@ -7,6 +7,7 @@ void sprite_switch::describe(zx::Describe<sprite_switch>& d) {
   d.field("image_1", &sprite_switch::image_1)
       .field("image_2", &sprite_switch::image_2)
       .field("image_com", &sprite_switch::image_com)
+      .field("start_key", &sprite_switch::start_key)
       .op("sprite_swap", &sprite_switch::sprite_swap)
       .op("sprite_swap2", &sprite_switch::sprite_swap2);
 }

@@ -14,7 +14,7 @@ constexpr double kTimeEpsilon = 1e-6;
 constexpr int kMaxFixedStepsPerFrame = 8;
 }  // namespace
 
-World::World(uint64_t seed) : random_(seed) {}
+World::World(uint64_t seed) : random_(seed), cosmetic_random_(seed ^ 0x9e3779b97f4a7c15ull) {}
 
 World::~World() {
   // Tear down in a defined order: routines first (their frames may hold handles), then the

@@ -49,6 +49,9 @@ class World {
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   Random& random() { return random_; }
+  // Draws that only change how a screen looks (a tip, a slash's width) come from here, so
+  // decorating a page never changes how a seeded battle plays.
+  Random& cosmetic_random() { return cosmetic_random_; }
   Log& log() { return log_; }
   Scheduler& scheduler() { return scheduler_; }
 
@@ -219,6 +222,7 @@ class World {
 
   Time time_;
   Random random_;
+  Random cosmetic_random_;
   Log log_;
   Scheduler scheduler_{time_};
   std::unique_ptr<SceneManager> scenes_;

@@ -14,6 +14,8 @@ namespace zx {
 struct UiVertex {
   glm::vec2 position{0.f};
   Color color = Color::white();
+  // Where on the picture it samples, 0..1 across the graphic's rectangle from its lower left.
+  glm::vec2 uv{0.f};
 };
 
 // A component beside a graphic that reworks the triangles it draws each time its mesh is

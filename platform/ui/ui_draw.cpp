@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "platform/core/world.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_tree.h"
@@ -20,13 +23,27 @@ Color tinted(Color c, const Object& o) {
   return c;
 }
 
-// Pictures shown whole take their object's mesh effects; partly filled ones and texts keep
-// their own shapes.
+// Pictures shown whole take their object's turn and mesh effects; partly filled ones and
+// texts keep their own shapes.
 void apply_mesh_effects(UiDrawItem& item, const Object& o) {
   if (item.kind == UiDrawItem::Kind::Text) return;
   if (item.kind == UiDrawItem::Kind::Image && item.image_type == Image::Type::Filled &&
       item.fill_amount < 1.f)
     return;
+  // A picture turned about its own z (a spinner) is drawn turned about its pivot; the
+  // rectangle that takes presses stays upright.
+  const glm::quat q = o.transform().local_rotation();
+  const float angle = 2.f * std::atan2(q.z, q.w);
+  if (std::fabs(std::remainder(angle, 2.f * glm::pi<float>())) > 1e-5f) {
+    const auto* rt = o.get_component<RectTransform>();
+    const glm::vec2 pivot = item.rect.min + (rt ? rt->pivot : glm::vec2(0.5f)) * item.rect.size();
+    const float c = std::cos(angle), s = std::sin(angle);
+    item.mesh = quad_triangle_stream(item.rect, item.color);
+    for (UiVertex& v : item.mesh) {
+      const glm::vec2 d = v.position - pivot;
+      v.position = pivot + glm::vec2(c * d.x - s * d.y, s * d.x + c * d.y);
+    }
+  }
   for (auto& comp : o.components()) {
     auto* e = dynamic_cast<const MeshEffect*>(comp.get());
     if (!e || !e->active_and_enabled()) continue;

@@ -222,15 +222,14 @@ void UiRenderer::add_quad(const Rect& r, glm::vec2 uv_min, glm::vec2 uv_max,
   batches_.back().count += 6;
 }
 
-// The texture is spread over the item's rectangle, so moved vertices take the picture with them.
+// Each vertex keeps the texture point of the corner it was built from, so a turned or
+// reshaped quad carries its picture with it.
 void UiRenderer::add_mesh(const UiDrawItem& item, const UvRange& uv) {
-  const glm::vec2 size = glm::max(item.rect.size(), glm::vec2(1e-6f));
   const size_t whole = item.mesh.size() / 3 * 3;
   for (size_t i = 0; i < whole; ++i) {
     const UiVertex& v = item.mesh[i];
-    const glm::vec2 f = (v.position - item.rect.min) / size;
     vertices_.push_back({{v.position, 0.f},
-                         uv.min + f * (uv.max - uv.min),
+                         uv.min + v.uv * (uv.max - uv.min),
                          {v.color.r, v.color.g, v.color.b, v.color.a}});
   }
   batches_.back().count += whole;
