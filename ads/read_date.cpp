@@ -37,29 +37,24 @@ void store_released(zx::World& world) {
 
 }  // namespace release_gate
 
-void read_date::describe(zx::Describe<read_date>& d) {
-  d.static_field("dev_release", &dev_release)
-      .field("date", &read_date::date)
-      .field("month", &read_date::month)
-      .field("year", &read_date::year)
-      .field("expected_date", &read_date::expected_date)
-      .field("expected_month", &read_date::expected_month)
-      .field("expected_year", &read_date::expected_year)
-      .op("Check_For_Release", &read_date::Check_For_Release)
-      .op("compare_to_release", &read_date::compare_to_release);
-}
-
-void read_date::Check_For_Release() {
+void release_check::Check_For_Release() {
   if (release_gate::already_released(world())) {
-    dev_release = true;
+    set_released(true);
     return;
   }
   release_gate::read_today(world(), date, month, year);
   compare_to_release();
 }
 
+bool release_check::release_day_reached() const {
+  return release_gate::reached(date, month, year, expected_date, expected_month, expected_year);
+}
+
+void read_date::describe(zx::Describe<read_date>& d) {
+  describe_common(d);
+}
+
 void read_date::compare_to_release() {
-  dev_release =
-      release_gate::reached(date, month, year, expected_date, expected_month, expected_year);
+  dev_release = release_day_reached();
   if (dev_release) release_gate::store_released(world());
 }

@@ -67,6 +67,8 @@ constexpr float kCoverHealth = 0.45f;
 // Seconds after which a target not yet killed is left alone, and for how long.
 constexpr double kGiveUpAfter = 20.0;
 constexpr double kGiveUpFor = 15.0;
+// Seconds between two weapon switches made because the blade reaches nobody.
+constexpr double kSwitchWait = 1.0;
 
 // Frames the results pages are given to appear.
 constexpr long long kResultsWaitFrames = 300;
@@ -191,6 +193,7 @@ Autoplay::Autoplay(World& world, ProfileStore& profile, AutoplaySettings setting
 
 void Autoplay::tick() {
   ++stage_frames_;
+  if (stage_ == Stage::Done || timed_out()) return;
   const Stage before = stage_;
   switch (stage_) {
     case Stage::Startup:
@@ -303,10 +306,21 @@ void Autoplay::finish_battle() {
   }
   coins_read_ = false;
   battle_started_at_ = battle_ended_at_ = -1.0;
+  battle_clock_from_ = -1.0;
   menu_fallback_used_ = false;
   leaving_results_ = false;
   between_done_ = false;
   stage_ = Stage::BackToMenu;
+}
+
+bool Autoplay::timed_out() {
+  // Unscaled: a paused battle (time scale 0) still counts.
+  const double now = world_.time().unscaled_time();
+  if (battle_clock_from_ < 0.0) battle_clock_from_ = now;
+  if (now - battle_clock_from_ <= settings_.battle_time_limit) return false;
+  timed_out_ = true;
+  finish_battle();
+  return true;
 }
 
 void Autoplay::finish() {
@@ -342,6 +356,7 @@ AutoplayReport Autoplay::report() const {
     r.battle_time = end - battle_started_at_;
   }
   if (battle_ended_at_ >= 0.0) r.outcome = outcome_won_ ? "won" : "lost";
+  if (timed_out_) r.outcome = "timeout";
   if (settings_.buy_upgrades) r.upgrades_bought = upgrades_bought_;
   return r;
 }
@@ -708,6 +723,13 @@ void Autoplay::fight() {
       break;
     }
   }
+  // A blade that reaches none of those left cannot end the battle: take the next weapon
+  // (cycling passes by those the player does not have), while one of them has rounds left.
+  if (melee && !nearest && !enemies.empty() && now - switched_at_ > kSwitchWait &&
+      gun_with_rounds()) {
+    intent_.selectNextPress = true;
+    switched_at_ = now;
+  }
   if (!nearest && !enemies.empty()) nearest = &enemies.front();
   if (!seen && nearest && visible(*nearest)) seen = nearest;
   const Enemy* target = seen ? seen : nearest;
@@ -797,6 +819,18 @@ WeaponBehavior* Autoplay::weapon_in_hand() const {
   FPSPlayer* p = FPSPlayer::instance.get();
   PlayerWeapons* weapons = p ? p->PlayerWeaponsComponent.get() : nullptr;
   return weapons ? weapons->CurrentWeaponBehaviorComponent.get() : nullptr;
+}
+
+bool Autoplay::gun_with_rounds() const {
+  FPSPlayer* p = FPSPlayer::instance.get();
+  const PlayerWeapons* weapons = p ? p->PlayerWeaponsComponent.get() : nullptr;
+  if (!weapons) return false;
+  for (int i = 0; i < static_cast<int>(weapons->weaponOrder.size()); ++i) {
+    const WeaponBehavior* w = weapons->weapon_at(i);
+    if (w && w->haveWeapon && !w->IsMelee() && !w->IsGernade && (w->bulletsLeft > 0 || w->ammo > 0))
+      return true;
+  }
+  return false;
 }
 
 bool Autoplay::melee_in_hand() const {

@@ -50,6 +50,9 @@ struct AutoplaySettings {
   // Before each battle (the first too), buy the cheapest upgrade of an owned weapon that the
   // coins pay for (app/autoplay_store.h).
   bool buy_upgrades = false;
+  // Unscaled seconds one battle may take, from leaving the menu for it to its results; past
+  // that the run ends with the outcome "timeout". Bot battles end within minutes.
+  double battle_time_limit = 15.0 * 60.0;
 };
 
 // Command-line values; each returns an error text, or an empty one.
@@ -61,7 +64,7 @@ struct AutoplayReport {
   AutoplayMode mode = AutoplayMode::Campaign;
   int level = 1;
   uint64_t seed = 1;
-  std::string outcome = "unfinished";  // won, lost or unfinished
+  std::string outcome = "unfinished";  // won, lost, timeout or unfinished
   int kills = 0;
   int head_shots = 0;
   int coins_before = 0;
@@ -72,7 +75,8 @@ struct AutoplayReport {
   bool double_coins = false;  // the results page's double-coins offer was taken
   // Upgrades bought between battles; reported only when the bot shops.
   std::optional<int> upgrades_bought;
-  bool ended() const { return outcome != "unfinished"; }
+  // By the battle's rules: won or lost.
+  bool ended() const { return outcome == "won" || outcome == "lost"; }
   // One "key: value" a line.
   std::string text() const;
 };
@@ -128,6 +132,8 @@ class Autoplay {
   void results();
   void back_to_menu();
   void finish_battle();
+  // Past the time limit a battle is given up; true when that happened just now.
+  bool timed_out();
 
   // The menu's way to the battle (app/autoplay_menu.cpp).
   bool press_battle_button();
@@ -156,6 +162,8 @@ class Autoplay {
   void use_medical_kit();
   WeaponBehavior* weapon_in_hand() const;
   bool melee_in_hand() const;
+  // The player has a firearm (not the blade, not a grenade) with rounds left to shoot.
+  bool gun_with_rounds() const;
   glm::vec3 choose_destination(const Enemy* target, const Enemy* seen, bool want_cover);
   std::optional<glm::vec3> find_cover(const glm::vec3& from, const glm::vec3& threat);
   glm::vec3 on_mesh_below(const glm::vec3& point) const;
@@ -175,6 +183,8 @@ class Autoplay {
   MenuStep between_battles_;
   bool between_done_ = false;
   int upgrades_bought_ = 0;
+  double battle_clock_from_ = -1.0;  // unscaled time the current battle's clock started
+  bool timed_out_ = false;
 
   int coins_before_ = 0;
   bool coins_read_ = false;
@@ -209,6 +219,7 @@ class Autoplay {
   glm::vec3 detour_{0.f};
   double detour_until_ = -1.0;
   double medic_at_ = -100.0;
+  double switched_at_ = -100.0;  // the bot last took the next weapon for a blade's sake
   bool fired_last_ = false;
 
   AutoplayLookups lookups_;

@@ -31,30 +31,24 @@ T* first_shown(const std::vector<Ref<T>>& all) {
 }  // namespace
 
 void AutoplayLookups::forget() {
-  buttons_.reset();
-  touch_buttons_.reset();
-  joysticks_.reset();
-  touch_pads_.reset();
+  buttons_.scanned = touch_buttons_.scanned = joysticks_.scanned = touch_pads_.scanned = false;
   camera_ = {};
   npc_registry_ = {};
 }
 
 template <class T>
-const std::vector<Ref<T>>& AutoplayLookups::all(std::optional<std::vector<Ref<T>>>& kept) {
-  // Pages may add buttons after the scene has loaded: anything added since makes every kept
-  // list stale.
-  if (world_.components_added() != added_at_scan_) {
-    buttons_.reset();
-    touch_buttons_.reset();
-    joysticks_.reset();
-    touch_pads_.reset();
-    added_at_scan_ = world_.components_added();
-  }
-  if (!kept) {
-    kept.emplace();
-    for (T* c : world_.find_objects_of_type<T>(true)) kept->push_back(ref_to(*c));
-  }
-  return *kept;
+const std::vector<Ref<T>>& AutoplayLookups::all(Kept<T>& kept) {
+  // Pages may add buttons after the scene has loaded: one of this type added since makes the
+  // kept list stale. Found by exact type, as the world counts them.
+  const ComponentType& type = T::static_type();
+  const uint64_t added = world_.components_added(type);
+  if (kept.scanned && kept.added_at_scan == added) return kept.list;
+  kept.list.clear();
+  for (Component* c : world_.find_components(type, true))
+    kept.list.push_back(ref_to(static_cast<T&>(*c)));
+  kept.scanned = true;
+  kept.added_at_scan = added;
+  return kept.list;
 }
 
 const std::vector<Ref<Button>>& AutoplayLookups::buttons() {

@@ -4,7 +4,6 @@
 // a walk over every component of the scene.
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "platform/core/ref.h"
@@ -23,7 +22,8 @@ class World;
 // The scene's buttons, on-screen controls, main camera and soldier register, found once per
 // scene: the bot
 // forgets them when a scene loads. A kept object that has been destroyed since reads empty
-// through its handle and is passed over, or looked up again.
+// through its handle and is passed over, or looked up again; a kept list is found again once
+// a component of its type has been added.
 class AutoplayLookups {
  public:
   explicit AutoplayLookups(World& world) : world_(world) {}
@@ -43,17 +43,23 @@ class AutoplayLookups {
   NPCRegistry* npc_registry();
 
  private:
+  // The components of one type, as of the world's count of that type's additions.
   template <class T>
-  const std::vector<Ref<T>>& all(std::optional<std::vector<Ref<T>>>& kept);
+  struct Kept {
+    std::vector<Ref<T>> list;
+    bool scanned = false;
+    uint64_t added_at_scan = 0;
+  };
+  template <class T>
+  const std::vector<Ref<T>>& all(Kept<T>& kept);
 
   World& world_;
-  std::optional<std::vector<Ref<Button>>> buttons_;
-  std::optional<std::vector<Ref<TouchButton>>> touch_buttons_;
-  std::optional<std::vector<Ref<Joystick>>> joysticks_;
-  std::optional<std::vector<Ref<TouchPad>>> touch_pads_;
+  Kept<Button> buttons_;
+  Kept<TouchButton> touch_buttons_;
+  Kept<Joystick> joysticks_;
+  Kept<TouchPad> touch_pads_;
   Ref<Object> camera_;
   Ref<NPCRegistry> npc_registry_;
-  uint64_t added_at_scan_ = 0;
 };
 
 }  // namespace zx

@@ -6,6 +6,7 @@
 
 #include "app/engine.h"
 #include "platform/audio/audio.h"
+#include "platform/core/utf8.h"
 #include "platform/core/world.h"
 #include "platform/scene/describe.h"
 #include "platform/scene/scene_manager.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr float kDefaultUntilTimeout = 30.f;
 // Unscaled time sums float frame times: allow their rounding when a wait ends.
 constexpr double kTimeEpsilon = 1e-6;
+constexpr const char* kStopped = "stopped (interrupted)";
 
 bool parse_int(std::string_view s, int& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -40,8 +42,9 @@ Status usage(const char* form) {
   return Status::fail(std::string("usage: ") + form);
 }
 
+// Stored text may hold bytes that are not UTF-8 (a damaged store): they show as U+FFFD.
 std::string quote(const std::string& text) {
-  return Json(text).dump();
+  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 // The words of a line as written, for messages.
@@ -168,6 +171,7 @@ int Driver::run(std::istream& script, const std::string& name) {
 }
 
 Status Driver::run_line(std::string_view line) {
+  if (!is_valid_utf8(line)) return Status::fail("the line is not valid UTF-8");
   Args words;
   if (std::string e = tokenize(line, words); !e.empty()) return Status::fail(e);
   if (words.empty()) return {};
@@ -180,6 +184,10 @@ Status Driver::run_line(std::string_view line) {
 
 void Driver::step_frame() {
   step_();
+}
+
+bool Driver::stopped() const {
+  return stop_ && stop_();
 }
 
 Object* Driver::find_object(std::string_view path) const {
@@ -256,7 +264,10 @@ Status Driver::frames(const Args& a) {
   if (a.size() != 1) return usage("frames N");
   if (!parse_int(a[0].text, n) || n < 0)
     return Status::fail("frames needs a count of 0 or more, found " + quote(a[0].text));
-  for (int i = 0; i < n; ++i) step_frame();
+  for (int i = 0; i < n; ++i) {
+    if (stopped()) return Status::fail(kStopped);
+    step_frame();
+  }
   return {};
 }
 
@@ -266,7 +277,10 @@ Status Driver::wait(const Args& a) {
   if (!parse_seconds(a[0].text, seconds))
     return Status::fail("wait needs seconds of 0 or more, found " + quote(a[0].text));
   const double until = world_.time().unscaled_time() + seconds;
-  while (world_.time().unscaled_time() + kTimeEpsilon < until) step_frame();
+  while (world_.time().unscaled_time() + kTimeEpsilon < until) {
+    if (stopped()) return Status::fail(kStopped);
+    step_frame();
+  }
   return {};
 }
 
@@ -286,6 +300,7 @@ Status Driver::until(const Args& a) {
   Probe p = e.probe();
   const double deadline = world_.time().unscaled_time() + timeout;
   while (!p.holds && world_.time().unscaled_time() + kTimeEpsilon < deadline) {
+    if (stopped()) return Status::fail(kStopped);
     step_frame();
     p = e.probe();
   }

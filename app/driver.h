@@ -99,6 +99,10 @@ class Driver {
   std::ostream& out() { return *out_; }
   void set_output(std::ostream& out) { out_ = &out; }
   void set_errors(std::ostream& err) { err_ = &err; }
+  // Asked before every frame of frames, wait and until: when it says so the loop ends and
+  // the command fails (a signal asked the run to stop).
+  void set_stop_check(std::function<bool()> stop) { stop_ = std::move(stop); }
+  bool stopped() const;
 
  private:
   struct Probe {
@@ -132,6 +136,7 @@ class Driver {
   ProfileStore* profile_;
   float dt_;
   std::function<void()> step_;
+  std::function<bool()> stop_;
   std::map<std::string, Command, std::less<>> commands_;
   std::ostream* out_;
   std::ostream* err_;

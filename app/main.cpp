@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -12,7 +13,7 @@
 #include <string_view>
 
 #include "app/autoplay.h"
-#include "app/desktop.h"
+#include "app/desktop_module.h"
 #include "app/driver.h"
 #include "app/engine.h"
 #include "app/game_commands.h"
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+constexpr float kMinDt = 1e-4f;
 volatile std::sig_atomic_t g_stop = 0;
 void on_signal(int) {
   g_stop = 1;
@@ -49,7 +51,7 @@ constexpr const char* kUsage =
     "                     http://127.0.0.1:8765/ from scripts/serve-publisher; kept in the\n"
     "                     profile (default: the published address)\n"
     "  --seed N           seed of the random generator (default 1)\n"
-    "  --dt SECONDS       fixed frame time, above 0 and at most 1 (default 1/60)\n"
+    "  --dt SECONDS       fixed frame time, from 0.0001 to 1 (default 1/60)\n"
     "  --scene NAME       start scene (default: startup if there is one, else demo)\n"
     "  --script FILE|-    run a driver script; - reads standard input\n"
     "  --frames N         run N frames (after the script, if any), then exit\n"
@@ -176,10 +178,11 @@ std::string parse(int argc, char** argv, CommandLine& cl) {
     } else if (arg == "--dt") {
       float dt = 0.f;
       if ((error = value(v)).empty()) {
-        if (parse_number(v, dt) && std::isfinite(dt) && dt > 0.f && dt <= 1.f)
+        // Below 0.1 ms a second of game time takes ten thousand frames: a typo, not a wish.
+        if (parse_number(v, dt) && std::isfinite(dt) && dt >= kMinDt && dt <= 1.f)
           cl.engine.dt = dt;
         else
-          error = "--dt needs seconds above 0 and at most 1, found '" + v + "'";
+          error = "--dt needs seconds from 0.0001 to 1, found '" + v + "'";
       }
     } else if (arg == "--screenshot") {
       if ((error = value(v)).empty()) cl.screenshot = v;
@@ -230,7 +233,7 @@ void run_frames(zx::Engine& engine, long long n) {
 }
 
 // After the script, if any: the frames asked for, headless, in the window or into a picture.
-int play(zx::Engine& engine, zx::DesktopClient* desktop, const CommandLine& cl) {
+int play(zx::Engine& engine, zx::DesktopView* desktop, const CommandLine& cl) {
   if (cl.screenshot) {
     std::string error;
     if (!desktop->screenshot(engine, cl.frames.value_or(1), *cl.screenshot, error)) {
@@ -272,14 +275,14 @@ int main(int argc, char** argv) {
   if (cl.engine.content_dir.empty()) cl.engine.content_dir = zx::default_content_dir();
   if (cl.check_content) return check_content(cl.engine.content_dir);
 
-  std::unique_ptr<zx::DesktopClient> desktop;
+  std::unique_ptr<zx::DesktopView> desktop;
   if (!cl.headless) {
     zx::DesktopSettings settings;
     settings.content_dir = cl.engine.content_dir;
     settings.size = {cl.width, cl.height};
     settings.offscreen = cl.screenshot.has_value();
     std::string error;
-    desktop = zx::DesktopClient::open(settings, error);
+    desktop = zx::open_desktop_view(settings, error);
     if (!desktop) {
       std::cerr << "zorvex: " << error << "\n"
                 << "zorvex: without a display, run with --headless (or under xvfb-run for "
@@ -310,6 +313,7 @@ int main(int argc, char** argv) {
   if (cl.autoplay) zx::install_autoplay(engine.world(), engine.profile(), cl.autoplay_settings);
   if (cl.script) {
     zx::Driver driver(engine);
+    driver.set_stop_check([] { return g_stop != 0; });
     zx::add_autoplay_command(driver, cl.autoplay_settings);
     zx::add_service_commands(driver);
     if (desktop) desktop->add_commands(driver);
@@ -317,6 +321,12 @@ int main(int argc, char** argv) {
     if (*cl.script == "-") {
       result = driver.run(std::cin, "stdin");
     } else {
+      // A folder opens as a stream that reads nothing: it would pass as an empty script.
+      std::error_code ec;
+      if (std::filesystem::is_directory(*cl.script, ec)) {
+        std::cerr << "zorvex: the script '" << *cl.script << "' is a folder\n";
+        return 1;
+      }
       std::ifstream file(*cl.script);
       if (!file) {
         std::cerr << "zorvex: cannot read the script '" << *cl.script << "'\n";

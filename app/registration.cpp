@@ -3,6 +3,7 @@
 #include "ads/AdManager.h"
 #include "ads/Get_Data_From_Server.h"
 #include "ads/ads_registration.h"
+#include "ads/house_interstitial.h"
 #include "ads/links.h"
 #include "ads/read_date_starter.h"
 #include "app/demo_components.h"
@@ -38,6 +39,7 @@
 #include "state/GameManager1.h"
 #include "state/game_data.h"
 #include "state/state_registration.h"
+#include "ui_fx/infinite_object.h"
 #include "ui_fx/ui_fx_registration.h"
 
 namespace zx {
@@ -81,6 +83,8 @@ void reset_game_session() {
   AzuObjectPool::instance.reset();
   WeaponEffects::instance.reset();
   CrossHairScale::instance.reset();
+  infinite_object::objCreated = false;
+  house_interstitial::custom_ins_started = false;
   game_data::mInstance.reset();
   Character_selection::instance.reset();
   SmoothMouseLook::sensitivityAmt = 2.f;

@@ -1,17 +1,14 @@
 #pragma once
 
-#include "platform/scene/describe.h"
-#include "platform/ui/slider.h"
+#include "audio/profile_slider.h"
+#include "state/profile_keys.h"
 
 // The look sensitivity slider: 0..1 on the slider is 0.1..2 stored and twice that in effect.
-class sensitivity_value : public zx::Component {
+class sensitivity_value : public profile_slider {
   ZX_COMPONENT(sensitivity_value)
  public:
-  zx::Ref<zx::Slider> sen_slider;
+  sensitivity_value() : profile_slider({keys::kSenValue, 0.1f, 2.f, 1.f, 0.5f}) {}
 
-  void on_enable() override { set_value(); }
-  void start() override { set_value(); }
-
-  void set_value();
-  void on_slider_change();
+ protected:
+  void apply(float stored) override;
 };

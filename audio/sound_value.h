@@ -1,17 +1,14 @@
 #pragma once
 
-#include "platform/scene/describe.h"
-#include "platform/ui/slider.h"
+#include "audio/profile_slider.h"
+#include "state/profile_keys.h"
 
 // The sound-effect volume slider: keeps "sound_value" and the session's sound volume.
-class sound_value : public zx::Component {
+class sound_value : public profile_slider {
   ZX_COMPONENT(sound_value)
  public:
-  zx::Ref<zx::Slider> sen_slider;
+  sound_value() : profile_slider({keys::kSoundValue, 0.f, 1.f, 0.5f, 1.f}) {}
 
-  void on_enable() override { set_value(); }
-  void start() override { set_value(); }
-
-  void set_value();
-  void on_slider_change();
+ protected:
+  void apply(float stored) override;
 };

@@ -143,8 +143,10 @@ void GameManager::end_battle(bool won) {
   if (gui) gui->game_is_ended(won);
 }
 
+// The real ends also take the generic end path, which has the voice line said.
 void GameManager::CallGameWon() {
   end_battle(true);
+  game_won_called();
 }
 
 void GameManager::CallGameWon_AfterTime(float t) {
@@ -172,6 +174,7 @@ void GameManager::CallGameFail() {
     if (!MyPlayer || MyPlayer->MyLifes <= 0) {
       if (WaveSystem) WaveSystem->StopAllEnemies();
       end_battle(false);
+      player_dead();
       return;
     }
     if (WaveSystem) WaveSystem->StopAllEnemies();

@@ -6,6 +6,7 @@
 #include "battle/PlayerTimer.h"
 #include "battle/air_strike_movement.h"
 #include "battle/game_starter.h"
+#include "battle/get_ammo_offer.h"
 #include "battle/store_item_controller.h"
 #include "state/battle_outcomes.h"
 
@@ -33,6 +34,7 @@ void register_battle_components(zx::Registry& r) {
   r.add<air_strike_movement>();
   r.add<MissileMovement>();
   r.add<PlayerTimer>();
+  r.add<get_ammo_offer>();
   // The fighting reaches the battle's single controllers through these.
   set_battle_answerers({[] { return outcomes_of(GameManager::instance); },
                         [] { return outcomes_of(InGameGUI::instance); }, level_of_hud});

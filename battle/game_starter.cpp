@@ -279,6 +279,7 @@ void game_starter::lose_battle() const {
   if (WaveSystem) WaveSystem->StopAllEnemies();
   if (GameManager* gm = GameManager::instance.get()) {
     gm->end_battle(false);
+    gm->game_lost_called();
   } else if (InGameGUI* gui = hud()) {
     gui->game_is_ended(false);
   }

@@ -219,4 +219,5 @@ class AI : public zx::Component {
   zx::AudioSource* make_source(float volume);
 
   zx::RoutineId rotate_routine_;
+  bool called_player_spotted_ = false;  // this soldier has called out the player once
 };

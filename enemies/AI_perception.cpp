@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/voice_line.h"
 #include "enemies/AI.h"
 #include "enemies/CharacterDamage.h"
 #include "enemies/EnemyWaveSystem.h"
@@ -300,6 +301,12 @@ void AI::CanSeeTarget() {
 
   if (!sightBlocked) {
     pursueTarget = targets_lean();
+    // An enemy that sees the player for the first time calls it out, unless a line is
+    // already being spoken (a whole wave spotting at once would drown itself).
+    if (factionNum != 1 && !called_player_spotted_ && (targets_player() || targets_lean())) {
+      called_player_spotted_ = true;
+      if (!voice_line_playing(world())) say_voice_line(world(), "play_you_spotted");
+    }
     targetVisible = true;
     lastVisibleTime = t;
     return;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <string>
 
+#include "audio/voice_line.h"
 #include "enemies/AI.h"
 #include "enemies/CharacterDamage.h"
 #include "enemies/WaypointGroup.h"
@@ -219,8 +220,12 @@ void EnemyWaveSystem::CheckDistanceAndSpawnEnemyNew(zx::Ref<zx::Object> PrPlayer
     around = Player->transform().position();
   for (;;) {
     const int placed = spawn_distance_wave(around);
-    // The first wave waits for the start button; later ones join the fight at once.
-    if (WaveSpawned > 0) MakeEneiesAllowAttack();
+    // The first wave waits for the start button; later ones join the fight at once, and are
+    // announced (the battle's start has its own line).
+    if (WaveSpawned > 0) {
+      MakeEneiesAllowAttack();
+      if (placed > 0) say_voice_line(world(), "play_wave_sound");
+    }
     WaveSpawned += 1;
     if (placed > 0) return;
     // A wave with nobody to fight counts as done.

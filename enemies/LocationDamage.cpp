@@ -1,5 +1,6 @@
 #include "enemies/LocationDamage.h"
 
+#include "audio/voice_line.h"
 #include "enemies/AI.h"
 #include "enemies/CharacterDamage.h"
 #include "platform/audio/audio.h"
@@ -47,6 +48,7 @@ void LocationDamage::count_head_shot() {
   headShotState = true;
   if (zx::Ref<BattleOutcomes> hud = battle_hud()) hud->head_shot();
   battle_session().head_shot_count += 1;
+  say_voice_line(world(), "play_head_shot");
   if (auto* audio = world().service<zx::Audio>())
     audio->play_clip_at_point(headShot, transform().position(), 0.6f);
   if (sloMoKillChance > 0.f && world().random().value() <= sloMoKillChance)

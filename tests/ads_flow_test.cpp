@@ -713,6 +713,152 @@ TEST_F(GetAmmo, WithoutAVideoTheEnemiesAreNeverStopped) {
   EXPECT_FALSE(ads().DoubleCoinsButtonObj);
 }
 
+// ---- Reward buttons placed in the real scenes ------------------------------------------------
+
+struct VideoEnd {
+  const char* next;
+  bool paid;
+};
+constexpr VideoEnd kVideoEnds[] = {{"finished", true}, {"skipped", false}, {"failed", false}};
+
+// The level page offers three more levels for a watched video; the page shows them at once.
+TEST_F(AdsFlow, TheLevelPageUnlocksThreeMoreLevelsForAFinishedVideo) {
+  const std::string page = "Canvas/LevelSelection";
+  for (const VideoEnd c : kVideoEnds) {
+    SCOPED_TRACE(c.next);
+    std::filesystem::remove(dir_ / "profile.db");
+    launch({.profile = [](ProfileStore& p) {
+      p.set_int("language_selected", 1);
+      p.set_int(keys::kLevelsUnlocked, 2);
+    }});
+    ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
+    step(2);
+    tap("Canvas/MainPage/Play");
+    step();
+    ASSERT_TRUE(active(page + "/UnlockLevels"));
+    EXPECT_FALSE(active(page + "/Levels/Page/Level 5"));
+    run(std::string("ad next ") + c.next);
+    tap(page + "/UnlockLevels");
+    EXPECT_FALSE(active(page + "/UnlockLevels")) << "taken off when pressed";
+    step(5);
+    EXPECT_EQ(net().shown().back(), "AddCoinsRewardVideo");
+    EXPECT_EQ(profile().get_int(keys::kLevelsUnlocked, 0), c.paid ? 5 : 2);
+    ASSERT_EQ(active(page + "/LevelsUnlocked"), c.paid);
+    if (!c.paid) continue;
+    tap(page + "/LevelsUnlocked/Ok");
+    step();
+    EXPECT_FALSE(active(page + "/LevelsUnlocked"));
+    EXPECT_TRUE(active(page + "/Levels/Page/Level 5"));
+    EXPECT_FALSE(active(page + "/Levels/Page/Lock 5"));
+    EXPECT_FALSE(active(page + "/Levels/Page/Level 6"));
+    // A later video pays nothing more.
+    ads().ShowInterstitial(LevelEndInterstitial, false);
+    step(5);
+    EXPECT_EQ(profile().get_int(keys::kLevelsUnlocked, 0), 5);
+  }
+}
+
+// A locked weapon's card offers it for a watched video: unlocked, equipped, and told on a panel
+// outside the weapon page, which the unlock closes; its OK opens the page again.
+TEST_F(AdsFlow, AWeaponCardUnlocksItsWeaponForAFinishedVideo) {
+  const std::string weapons = "Canvas/Weapon_Selection";
+  const std::string card = weapons + "/Models/Weapon 2";
+  for (const VideoEnd c : kVideoEnds) {
+    SCOPED_TRACE(c.next);
+    std::filesystem::remove(dir_ / "profile.db");
+    launch({.profile = [](ProfileStore& p) { p.set_int("language_selected", 1); }});
+    ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
+    step(2);
+    tap("Canvas/MainPage/Weapons");
+    step();
+    tap(weapons + "/Buttons/NextWeapon");
+    step();
+    ASSERT_TRUE(active(card + "/Locked/Video"));
+    run(std::string("ad next ") + c.next);
+    tap(card + "/Locked/Video");
+    step(5);
+    EXPECT_EQ(profile().get_int(keys::weapons_unlocked(2), 0), c.paid ? 1 : 0);
+    EXPECT_EQ(game_data::Instance(world()).get_ist_weapon_no(), c.paid ? 2 : 1);
+    EXPECT_EQ(active(weapons), !c.paid);
+    ASSERT_EQ(active("Canvas/WeaponUnlocked"), c.paid);
+    if (!c.paid) continue;
+    tap("Canvas/WeaponUnlocked/Ok");
+    step();
+    EXPECT_FALSE(active("Canvas/WeaponUnlocked"));
+    ASSERT_TRUE(active(weapons));
+    EXPECT_TRUE(active(card + "/Unlocked/Equipped"));
+    EXPECT_FALSE(active(card + "/Locked"));
+  }
+}
+
+// The battle HUD offers ammunition for a video when the weapon in hand and its reserve are
+// empty; the enemies hold fire only while the video plays; only Finished refills.
+TEST_F(GetAmmo, TheHudOffersAmmoWhenTheWeaponInHandRunsDry) {
+  const std::string offer = "HUD/InGame/GamePlay/AmmoOffer";
+  for (const VideoEnd c : kVideoEnds) {
+    SCOPED_TRACE(c.next);
+    std::filesystem::remove(dir_ / "profile.db");
+    launch();
+    battle(1);
+    tap("HUD/StartPanel/Start");
+    step(120);
+    EXPECT_FALSE(active(offer)) << "a loaded weapon needs no offer";
+    WeaponBehavior* weapon = in_hand();
+    ASSERT_NE(weapon, nullptr);
+    weapon->bulletsLeft = 0;
+    step(2);
+    EXPECT_FALSE(active(offer)) << "the reserve can still reload it";
+    weapon->ammo = 0;
+    step(2);
+    ASSERT_TRUE(active(offer));
+    ASSERT_TRUE(all_may_attack(true));
+    run(std::string("ad next ") + c.next);
+    tap(offer + "/Watch");
+    EXPECT_FALSE(active(offer));
+    EXPECT_TRUE(all_may_attack(false));
+    step(3);
+    EXPECT_TRUE(all_may_attack(true));
+    EXPECT_EQ(weapon->ammo, c.paid ? weapon->GiveThisAmmoOnWatchAd : 0);
+    // Still dry after a video that did not pay: not offered again for the same emptying.
+    step(10);
+    EXPECT_FALSE(active(offer));
+  }
+}
+
+TEST_F(GetAmmo, TheHudOfferIsDeclinedOrWithdrawnWithoutAVideo) {
+  const std::string offer = "HUD/InGame/GamePlay/AmmoOffer";
+  for (const bool ready : {true, false}) {
+    SCOPED_TRACE(ready);
+    std::filesystem::remove(dir_ / "profile.db");
+    launch();
+    run(std::string("ad ready LevelEndRewardVideo ") + (ready ? "yes" : "no"));
+    battle(1);
+    tap("HUD/StartPanel/Start");
+    step(120);
+    WeaponBehavior* weapon = in_hand();
+    ASSERT_NE(weapon, nullptr);
+    weapon->bulletsLeft = 0;
+    weapon->ammo = 0;
+    step(2);
+    const size_t shown = net().shown().size();
+    if (ready) {
+      ASSERT_TRUE(active(offer));
+      tap(offer + "/Close");
+    }
+    EXPECT_FALSE(active(offer));
+    step(3);
+    EXPECT_EQ(net().shown().size(), shown);
+    EXPECT_TRUE(all_may_attack(true));
+    EXPECT_EQ(weapon->ammo, 0);
+    // Ammunition found again withdraws nothing more; running dry again offers it again.
+    weapon->ammo = 5;
+    step(2);
+    weapon->ammo = 0;
+    step(2);
+    EXPECT_EQ(active(offer), ready);
+  }
+}
+
 // ---- Analytics ------------------------------------------------------------------------------
 
 TEST_F(AdsFlow, LevelStartFailAndCompleteAreReportedFromRealBattles) {

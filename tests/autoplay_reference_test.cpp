@@ -7,7 +7,9 @@
 // (it runs this test with ZORVEX_UPDATE_AUTOPLAY_REFERENCE=1, which writes instead of
 // comparing) and say so in the commit.
 //
-// Every battle is played to its end, the survival one with its countdown shortened.
+// Every battle is played to its end, the survival one with its countdown shortened. The
+// sanitized build plays the same code many times slower: it checks a few seeds of each mode
+// (kSanitizedSeeds), the normal build all of them.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -61,6 +63,25 @@ std::vector<ReferenceRun> all_runs() {
   std::vector<ReferenceRun> runs;
   for (AutoplayMode mode : {AutoplayMode::Campaign, AutoplayMode::Survival, AutoplayMode::Tdm})
     for (uint64_t seed = 1; seed <= kSeeds; ++seed) runs.push_back({mode, seed});
+  return runs;
+}
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+// Spread over the range, so that the first and the last seeds are among them.
+constexpr uint64_t kSanitizedSeeds[] = {1, 10, 20};
+
+// The runs this build plays: every one, or in the sanitized build the few seeds.
+std::vector<ReferenceRun> checked_runs() {
+  std::vector<ReferenceRun> runs = all_runs();
+  if (kSanitized)
+    std::erase_if(runs, [](const ReferenceRun& r) {
+      return std::find(std::begin(kSanitizedSeeds), std::end(kSanitizedSeeds), r.seed) ==
+             std::end(kSanitizedSeeds);
+    });
   return runs;
 }
 
@@ -206,7 +227,7 @@ TEST_P(AutoplayReference, ReportIsTheCommittedOne) {
                                 << line_diff(it->second, actual);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayReference, ::testing::ValuesIn(all_runs()), run_name);
+INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayReference, ::testing::ValuesIn(checked_runs()), run_name);
 
 // The reader and the diff the comparison stands on.
 TEST(AutoplayReferenceFile, BlocksReadBackAndDiffsShowTheLinesThatDiffer) {

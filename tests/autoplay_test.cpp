@@ -32,6 +32,7 @@
 #include "platform/services/video_ad_network.h"
 #include "platform/storage/profile_store.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "player/FPSPlayer.h"
 #include "player/InputControl.h"
 #include "state/GameManager1.h"
@@ -123,8 +124,10 @@ TEST(AutoplayOptions, ReportIsOneKeyAndValueALine) {
             "coins_before: 10\ncoins_after: 10\nbattle_time: 61.50\nframes: 4200\n"
             "ads_shown: 0\ndouble_coins: none\n");
   EXPECT_TRUE(r.ended());
-  r.outcome = "unfinished";
-  EXPECT_FALSE(r.ended());
+  for (const char* not_by_the_rules : {"unfinished", "timeout"}) {
+    r.outcome = not_by_the_rules;
+    EXPECT_FALSE(r.ended()) << not_by_the_rules;
+  }
 }
 
 // The whole road: consent, menu, loading, start panel, the fight and the pay-out.
@@ -155,6 +158,40 @@ TEST_F(Autoplaying, WinsCampaignLevelOneOnAFreshProfileForEverySeedFromOneToTwen
     if (r.outcome != "won") failed += " " + std::to_string(seed) + "(" + r.outcome + ")";
   }
   EXPECT_EQ(failed, "") << "seeds not won:" << failed;
+}
+
+// A team deathmatch may leave the blade chosen ("MyWeapon" 4, or 5 past the end of the
+// table); the blade cannot reach a soldier up on a tower, so the bot takes a gun and the
+// battle ends.
+TEST_F(Autoplaying, TakesAGunWhenTheBladeChosenInTheProfileReachesNobody) {
+  for (int choice : {4, 5}) {
+    AutoplaySettings s;
+    launch(s, "blade_" + std::to_string(choice) + ".db");
+    engine_->profile().set_int("MyWeapon", choice);
+    std::string printed;
+    EXPECT_EQ(play(printed), 0) << "choice " << choice << "\n" << printed;
+    EXPECT_EQ(find_autoplay(engine_->world())->report().outcome, "won") << printed;
+  }
+}
+
+// Past its time limit a battle ends the run as a timeout: reported, never counted as ended.
+TEST_F(Autoplaying, ABattlePastItsTimeLimitEndsTheRunAsATimeout) {
+  for (const double limit : {1.0, 4.0}) {  // in the menu, in the fight
+    AutoplaySettings s;
+    s.battles = 2;
+    s.battle_time_limit = limit;
+    launch(s, "limit_" + std::to_string(static_cast<int>(limit)) + ".db");
+    std::string printed;
+    EXPECT_EQ(play(printed), 1) << printed;
+    const Autoplay& bot = *find_autoplay(engine_->world());
+    EXPECT_TRUE(bot.finished());
+    ASSERT_EQ(bot.reports().size(), 1u) << printed;
+    const AutoplayReport r = bot.report();
+    EXPECT_EQ(r.outcome, "timeout") << printed;
+    EXPECT_FALSE(r.ended());
+    EXPECT_LE(r.frames, static_cast<long long>(limit * 60) + 2) << printed;
+    EXPECT_NE(printed.find("outcome: timeout\n"), std::string::npos) << printed;
+  }
 }
 
 // What the player would have seen, page by page: the scene, and in the menu the page that
@@ -376,6 +413,15 @@ TEST_F(Autoplaying, KeptLookUpsPassOverTheDestroyedAndAreFoundAnewAfterASceneLoa
   Object& other = world.create_object("Other Camera");
   other.set_tag("MainCamera");
   EXPECT_EQ(lookups.main_camera(), &other);
+
+  // Kept until a button is added: other components leave the list as it was (the destroyed
+  // button's empty handle still first), a new button has it found again.
+  other.add_component<Image>();
+  EXPECT_EQ(lookups.buttons().front().get(), nullptr);
+  Button* added = world.create_object("Added Button").add_component<Button>();
+  EXPECT_EQ(lookups.buttons().size(), startup_buttons);
+  EXPECT_NE(lookups.buttons().front().get(), nullptr);
+  EXPECT_EQ(lookups.buttons().back().get(), added);
 
   ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
   lookups.forget();

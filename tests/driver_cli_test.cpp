@@ -2,14 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -150,6 +153,7 @@ TEST_F(CliTest, OptionsAndExitCodes) {
       {{"--frames"}, 2, "", "--frames needs a value"},
       {{"--dt", "0"}, 2, "", "--dt needs seconds"},
       {{"--dt", "nan"}, 2, "", "--dt needs seconds"},
+      {{"--dt", "0.00005"}, 2, "", "--dt needs seconds from 0.0001 to 1, found '0.00005'"},
       {{"--headless=yes"}, 2, "", "--headless takes no value"},
       {{"--quality", "ultra"}, 2, "", "--quality needs low, medium or high, found 'ultra'"},
       {{"--quality"}, 2, "", "--quality needs a value"},
@@ -174,6 +178,10 @@ TEST_F(CliTest, OptionsAndExitCodes) {
        1,
        "",
        "cannot read the script"},
+      {{"--headless", "--profile", profile(), "--script", dir_.string()},
+       1,
+       "",
+       "the script '" + dir_.string() + "' is a folder"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -200,6 +208,34 @@ TEST_F(CliTest, OptionsAndExitCodes) {
 }
 
 // The quality given on the command line is kept in the profile for the runs after it.
+TEST_F(CliTest, ASignalEndsALongScriptLoop) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    const fs::path script = dir_ / "long.zxs", out = dir_ / "long.out", err = dir_ / "long.err";
+    write_file(script, "set profile a int 1\ndump profile\nframes 2000000000\n");
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> args = {ZORVEX_BINARY, "--headless", "--profile", profile(),
+                                     "--scene",     "demo",       "--script",  script.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, ZORVEX_BINARY, &files, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&files);
+    // The dump is flushed before the loop starts: from then on the signal finds the loop.
+    for (int i = 0; i < 6000 && read_file(out).find("a int 1") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(kill(pid, sig), 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << sig;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(read_file(err), script.string() + ":3: stopped (interrupted)\n");
+  }
+}
+
 TEST_F(CliTest, QualityIsKeptInTheProfile) {
   const std::string kept = profile();
   const fs::path check = dir_ / "quality.zxs";

@@ -473,6 +473,44 @@ TEST_F(DriverTest, UntilTimesOutWithWhatItLastFound) {
   for (auto [line, error] : cases) EXPECT_EQ(run(line), error) << line;
 }
 
+TEST_F(DriverTest, AStopRequestEndsEveryTimeLoop) {
+  // The check says stop from its fourth question on, as a signal arriving mid-loop would.
+  int asked = 0;
+  driver_->set_stop_check([&] { return ++asked > 3; });
+  for (const char* line :
+       {"frames 1000000", "wait 100000", "until field Panel count == 99 timeout 100000"}) {
+    asked = 0;
+    const long long before = world_->time().frame_count();
+    EXPECT_EQ(run(line), "stopped (interrupted)") << line;
+    EXPECT_EQ(world_->time().frame_count() - before, 3) << line;
+  }
+  std::istringstream script("frames 5\ncall Panel add 1\n");
+  asked = 0;
+  EXPECT_EQ(driver_->run(script, "s.zxs"), 1);
+  EXPECT_EQ(err_.str(), "s.zxs:1: stopped (interrupted)\n");
+  EXPECT_EQ(panel_counters()[0]->count, 0) << "nothing after the stop runs";
+}
+
+TEST_F(DriverTest, LinesThatAreNotUtf8AreRefused) {
+  const std::string bad[] = {"set profile name text \"\xff\"", "set profile name text \"a\xc3\"",
+                             "call Panel add 1 # \xed\xa0\x80", "\xc0\xaf"};
+  for (const std::string& line : bad) EXPECT_EQ(run(line), "the line is not valid UTF-8") << line;
+  EXPECT_FALSE(profile_->has_key("name"));
+  EXPECT_EQ(panel_counters()[0]->count, 0);
+  EXPECT_EQ(run("set profile name text \"Zo\xc3\xab \xf0\x9f\xa4\x96\""), "");
+  EXPECT_EQ(run("expect profile name == \"Zo\xc3\xab \xf0\x9f\xa4\x96\""), "");
+}
+
+TEST_F(DriverTest, DumpShowsStoredTextThatIsNotUtf8) {
+  // A damaged or foreign store can hold any bytes; the dump shows them and goes on.
+  profile_->set_string("bad", std::string("a\xff\xfe") + "b");
+  profile_->set_int("next", 1);
+  EXPECT_EQ(run("dump profile"), "");
+  EXPECT_EQ(out_.str(),
+            "bad text \"a\xef\xbf\xbd\xef\xbf\xbd"
+            "b\"\nnext int 1\n");
+}
+
 TEST_F(DriverTest, RunStopsAtTheFirstFailureWithItsLine) {
   std::istringstream script(
       "# a comment\r\n"

@@ -29,6 +29,27 @@ class Languages : public BattleFlow {
     EXPECT_NE(o, nullptr) << path;
     return o ? o->get_component<zx::Text>()->text : "";
   }
+  struct StoreText {
+    const char* path;
+    const char* text;
+  };
+  // Turns the store's pages once round with its arrows, checking every text on show.
+  void check_store_pages(const std::string& store, const std::vector<StoreText>& texts) {
+    std::vector<bool> seen(texts.size(), false);
+    for (int turn = 0; turn < 3; ++turn) {
+      for (size_t i = 0; i < texts.size(); ++i) {
+        zx::Object* o = world().find(store + "/" + texts[i].path);
+        if (!o) continue;
+        seen[i] = true;
+        EXPECT_EQ(text(store + "/" + texts[i].path), texts[i].text)
+            << store << " " << texts[i].path;
+      }
+      tap(store + "/NextPage");
+      step();
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+      EXPECT_TRUE(seen[i]) << store << " " << texts[i].path << " never shown";
+  }
   bool highlighted(int n) {
     return world()
         .find("Canvas/LanguagePage/Language " + std::to_string(n) + "/Selected", true)
@@ -58,6 +79,43 @@ TEST_F(Languages, TheLanguagePageSwitchesTheMenuAndTheChoiceHolds) {
   tap("Canvas/LanguagePage/Language 1");
   step();
   EXPECT_EQ(text("Canvas/MainPage/Play/Label"), "Play");
+}
+
+// The store speaks the language chosen, in the menu and in a battle; prices and counts stay.
+TEST_F(Languages, TheStoreSpeaksTheChosenLanguageInTheMenuAndInBattle) {
+  const std::vector<StoreText> pages = {
+      {"Title", "TIENDA"},
+      {"Pages/Medic/Title", "BOTIQUINES"},
+      {"Pages/Medic/Offer 1/Caption", "1 BOTIQUÍN"},
+      {"Pages/Medic/Offer 1/Buy/Caption", "COMPRAR"},
+      {"Pages/Medic/Offer 1/Buy/Price", "250"},
+      {"Pages/AirStrike/Title", "ATAQUES AÉREOS"},
+      {"Pages/AirStrike/Offer 1/Caption", "1 ATAQUE AÉREO"},
+      {"Pages/Armour/Offer/Caption", "BLINDAJE PARA LA PRÓXIMA BATALLA"},
+      {"Back/Label", "ATRÁS"},
+      {"Play/Label", "JUGAR"},
+  };
+  open_menu(4);  // Español
+  tap("Canvas/MainPage/Store");
+  step();
+  check_store_pages("Canvas/store_panel", pages);
+  tap("Canvas/store_panel/Back");
+  step();
+  tap("Canvas/MainPage/BuyCoins");
+  step();
+  EXPECT_EQ(text("Canvas/nec_panel/Caption"), "No tienes monedas suficientes");
+
+  // On into a battle, the language kept from the menu.
+  battle_session().level_no = 1;
+  ASSERT_TRUE(engine_->scenes().load_now("1"));
+  step();
+  press_start();
+  step();
+  player().ApplyDamage(1e6f);
+  step(300);
+  tap("HUD/Defeat/Buy");
+  step();
+  check_store_pages("HUD/Store", pages);
 }
 
 TEST_F(Languages, GapsShowTheFirstLanguageAndAreListed) {

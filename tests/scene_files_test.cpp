@@ -266,7 +266,7 @@ TEST_F(SceneFiles, ContentCheckNamesFilePathAndProblem) {
           "scenes/bad.json: objects/B/layer: expected a layer 0..31, found 40",
           "scenes/bad.json: objects/B/wings: unknown key",
           "scenes/bad.json: objects/A/components/Recorder/target: dangling reference 'Nowhere'",
-          ::testing::StartsWith("scenes/syntax.json: syntax: "),
+          ::testing::StartsWith("scenes/syntax.json: objects[0]/name: syntax: "),
           "templates/broken.json: components/Recorder/buddy: dangling reference 'Gone'"));
   // A broken scene still loads what it can; its problems go to the log.
   ASSERT_TRUE(world.scenes().load_now("bad"));

@@ -14,6 +14,7 @@
 #include "app/engine.h"
 #include "app/game_commands.h"
 #include "audio/interactive_sound_player.h"
+#include "enemies/LocationDamage.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/random.h"
@@ -316,6 +317,84 @@ TEST_F(VoiceLines, GunfireDrawsItsVolumeThenOneChanceInThree) {
     EXPECT_FLOAT_EQ(h[i].volume, volumes[i]);
     EXPECT_GE(h[i].volume, 0.01f);
     EXPECT_LE(h[i].volume, 0.5f);
+  }
+}
+
+// ---- Lines the battle's own events ask for --------------------------------------------------
+
+bool starts_with(const std::string& s, const char* prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
+int count_prefixed(const std::vector<zx::PlayRecord>& plays, const char* prefix) {
+  int n = 0;
+  for (const auto& p : plays) n += starts_with(p.clip, prefix) ? 1 : 0;
+  return n;
+}
+
+// A soldier seeing the player calls it out once; a head-shot kill is praised; the second wave
+// is announced; winning it ends with the mission-accomplished line.
+TEST_F(VoiceLines, SpottingAHeadShotANewWaveAndTheWinAreCalledOut) {
+  std::vector<zx::Object*> enemies = living_enemies();
+  ASSERT_FALSE(enemies.empty());
+  // One soldier a few metres in front of the player, facing him, alert: he sees the player.
+  zx::Object& soldier = *enemies[0];
+  const glm::vec3 at = player().transform().position() + player().transform().forward() * 6.f;
+  soldier.transform().set_position(at);
+  soldier.transform().look_at(player().transform().position());
+  size_t from = mark();
+  for (int i = 0; i < 240 && count_prefixed(heard(from), "you_are_spotted_") == 0; ++i) step();
+  EXPECT_EQ(count_prefixed(heard(from), "you_are_spotted_"), 1) << "no soldier called it out";
+  step(240);
+  EXPECT_LE(count_prefixed(heard(from), "you_are_spotted_"), static_cast<int>(enemies.size()));
+
+  // A killing shot through the head.
+  from = mark();
+  LocationDamage* head = nullptr;
+  for (LocationDamage* part : soldier.get_components_in_children<LocationDamage>(true))
+    if (part->headShot) head = part;
+  ASSERT_NE(head, nullptr);
+  head->ApplyDamage(10000.f, {0, 0, 1}, player().transform().position(), player().object().ref(),
+                    true, false);
+  EXPECT_EQ(count_prefixed(heard(from), "head_shot"), 1);
+
+  // The rest of the first wave: the second comes, announced.
+  from = mark();
+  kill_all();
+  step(30);
+  EXPECT_EQ(count_prefixed(heard(from), "wave_sounds_"), 1);
+  ASSERT_FALSE(living_enemies().empty()) << "no second wave";
+
+  // The last wave down: the robot's victory ends the battle, with its line.
+  from = mark();
+  kill_all();
+  for (int i = 0; i < 300 && !hud().is_game_ended; ++i) step();
+  ASSERT_TRUE(hud().is_game_ended);
+  EXPECT_EQ(count_prefixed(heard(from), "wave_sounds_"), 0) << "no wave after the last";
+  EXPECT_EQ(count_prefixed(heard(from), "mission_accom_"), 1);
+  EXPECT_EQ(count_prefixed(heard(from), "generic_mission_fail_"), 0);
+}
+
+// A lost battle ends with the mission-failed line, once: the campaign player's last life, and
+// the team deathmatch side's last allowed death.
+TEST_F(BattleFlow, ALostBattleEndsWithTheMissionFailedLineOnce) {
+  for (const int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    launch({.mode_num = mode});
+    press_start();
+    step(10);
+    battle_session().isSoundMute = false;
+    if (mode == 1) {
+      battle_session().player_killed = battle_session().EnemiesTdm - 1;
+      living_enemies().at(0)->get_component<AI>()->AmAttacking = true;  // the replay's subject
+    }
+    const size_t from = world().service<zx::Audio>()->plays().size();
+    player().Die();
+    for (int i = 0; i < 600 && !hud().is_game_ended; ++i) step();
+    ASSERT_TRUE(hud().is_game_ended);
+    step(30);
+    const auto heard = plays_on(world(), "Interactive Sound", from);
+    EXPECT_EQ(count_prefixed(heard, "generic_mission_fail_"), 1);
+    EXPECT_EQ(count_prefixed(heard, "mission_accom_"), 0);
   }
 }
 

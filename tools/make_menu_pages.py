@@ -127,8 +127,15 @@ def weapon_page(table):
             text("Number", 0, 60, 600, 40, "WEAPON %d OF %d" % (n, len(weapons) - 1), 22),
             group("Locked", [
                 text("Lock", 0, -10, 400, 50, "LOCKED", 30),
-                price_button("Buy", 0, -95, w["price"],
+                price_button("Buy", -140, -95, w["price"],
                              [binding(".", "buy_weapon", {"object": base + "/Locked/Buy/Price"})]),
+                # Unlocked for a watched video. What it shows then lies outside this page, which
+                # the unlock closes: the menu scene sets panel_to_enable_for_reward.
+                button("Video", 140, -95, 240, 70, "", [binding(base + "/Locked/Video", "double_coins_pressed")],
+                       color=BUY, children=[text("Label", 0, 0, 230, 60, "WATCH A VIDEO", 24,
+                                                 extra=[{"type": "LocalizedText", "key": "WATCH A VIDEO"}])],
+                       extra=[{"type": "reward_video_interface", "IsUnlockCarsOrWeapons": True, "num": n,
+                               "weapons_count": len(weapons) - 1}]),
             ]),
             group("Unlocked", [
                 button("Equip", -150, -95, 240, 70, "EQUIP", [binding(base, "btn_equip")]),
@@ -358,6 +365,19 @@ def gift_panel():
     ], active=False)
 
 
+def localised(page, english):
+    """Gives every fixed caption of `page` that the English table holds a LocalizedText, so the
+    page shows in the language in use; numbers, prices and counters are left as they are."""
+    comps = page["components"]
+    for c in list(comps):
+        if c.get("type") == "Text" and c["text"] in english and \
+                not any(k.get("type") == "LocalizedText" for k in comps):
+            comps.append({"type": "LocalizedText", "key": c["text"]})
+    for child in page.get("children", []):
+        localised(child, english)
+    return page
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -369,12 +389,14 @@ def main():
             return json.load(f)
 
     weapons, robots, store = table("weapons"), table("robots"), table("store")
+    with open(os.path.join(args.content, "languages", "en.json")) as f:
+        english = json.load(f)
     pages = {
         "menu_weapon_selection": weapon_page(weapons),
         "menu_character_selection": robot_page(robots),
         "menu_weapon_upgrade": upgrade_page(weapons),
-        "menu_store": store_page(store),
-        "menu_coins": coins_panel(),
+        "menu_store": localised(store_page(store), english),
+        "menu_coins": localised(coins_panel(), english),
         "menu_reward": reward_panel(),
     }
     for name, page in pages.items():

@@ -165,10 +165,12 @@ std::shared_ptr<const AudioClip> AudioClips::get(const ClipRef& ref) {
   const std::string label = std::string(ClipKind::folder) + "/" + ref.name + ClipKind::extension;
   std::shared_ptr<AudioClip> clip;
   std::string error;
-  if (!is_safe_content_name(ref.name)) {
-    error = "bad clip name";
+  const auto file =
+      resolve_content_file(content_dir_, ClipKind::folder, ref.name, ClipKind::extension, &error);
+  if (!file) {
+    error = error == "bad name" ? "bad clip name" : error;
   } else {
-    std::ifstream in(content_dir_ / label, std::ios::binary | std::ios::ate);
+    std::ifstream in(*file, std::ios::binary | std::ios::ate);
     const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
     if (size < 0) {
       error = "cannot be read";

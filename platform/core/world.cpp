@@ -79,7 +79,9 @@ void World::activate_loaded(const std::vector<Object*>& objects) {
 
 void World::component_added(Component& c) {
   components_.push_back(&c);
-  by_type_[&c.type()].push_back(&c);
+  TypeIndex& of_type = by_type_[&c.type()];
+  of_type.list.push_back(&c);
+  ++of_type.added;
   ++components_added_;
   const unsigned hooks = c.frame_hooks();
   for (FrameHook h : {kHookUpdate, kHookLateUpdate, kHookFixedUpdate})
@@ -312,7 +314,7 @@ std::vector<Component*> World::find_components(const ComponentType& type,
   std::vector<Component*> out;
   const auto kept = by_type_.find(&type);
   if (kept == by_type_.end()) return out;
-  for (Component* c : kept->second)
+  for (Component* c : kept->second.list)
     if (visible(*c, include_inactive)) out.push_back(c);
   return out;
 }
@@ -445,8 +447,8 @@ void World::free_dead() {
   has_dead_ = false;
   std::erase_if(pending_start_, [](Component* c) { return c->destroyed(); });
   std::erase_if(components_, [](Component* c) { return c->destroyed(); });
-  for (auto& [type, list] : by_type_)
-    std::erase_if(list, [](Component* c) { return c->destroyed(); });
+  for (auto& [type, index] : by_type_)
+    std::erase_if(index.list, [](Component* c) { return c->destroyed(); });
   for (FrameHook h : {kHookUpdate, kHookLateUpdate, kHookFixedUpdate})
     std::erase_if(hooked(h), [](Component* c) { return c->destroyed(); });
   for (auto& o : objects_) {

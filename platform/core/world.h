@@ -149,6 +149,11 @@ class World {
   size_t object_count() const { return objects_.size(); }
   // Components ever added: a look-up kept by a caller is stale once this moves.
   uint64_t components_added() const { return components_added_; }
+  // The same for components of exactly this type, for a kept look-up of one type.
+  uint64_t components_added(const ComponentType& type) const {
+    const auto kept = by_type_.find(&type);
+    return kept == by_type_.end() ? 0 : kept->second.added;
+  }
   // How many components the world calls for one per-frame hook (those whose class overrides it).
   size_t frame_hook_count(FrameHook hook) const { return hooked(hook).size(); }
 
@@ -231,8 +236,13 @@ class World {
   std::unordered_map<std::string, std::vector<Object*>, TagHash, std::equal_to<>> tagged_;
   std::vector<Component*> components_;  // creation order; nulls are compacted at frame end
   uint64_t components_added_ = 0;
-  // The same components by exact type, in creation order, so a look-up by type walks only its own.
-  std::unordered_map<const ComponentType*, std::vector<Component*>> by_type_;
+  // The same components by exact type, in creation order, so a look-up by type walks only its
+  // own; `added` counts those ever added.
+  struct TypeIndex {
+    std::vector<Component*> list;
+    uint64_t added = 0;
+  };
+  std::unordered_map<const ComponentType*, TypeIndex> by_type_;
   // Per hook, in creation order, the components whose class overrides it.
   std::vector<Component*> update_hooked_, late_update_hooked_, fixed_update_hooked_;
   std::vector<Component*> pending_start_;

@@ -10,7 +10,8 @@ void LineRenderer::describe(Describe<LineRenderer>& d) {
       .field("end_width", &LineRenderer::end_width)
       .field("start_color", &LineRenderer::start_color)
       .field("end_color", &LineRenderer::end_color)
-      .field("use_world_space", &LineRenderer::use_world_space);
+      .field("use_world_space", &LineRenderer::use_world_space)
+      .field("material", &LineRenderer::material);
 }
 
 void LineRenderer::set_position_count(size_t count) {

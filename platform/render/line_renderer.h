@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "platform/core/math.h"
+#include "platform/render/material.h"
 #include "platform/scene/describe.h"
 
 namespace zx {
@@ -21,6 +23,8 @@ class LineRenderer : public Component {
   Color start_color = Color::white();
   Color end_color = Color::white();
   bool use_world_space = true;
+  // What the strip is drawn with; none draws it in its plain colours.
+  std::shared_ptr<Material> material;
 
   size_t position_count() const { return positions.size(); }
   // New points repeat the last one (or the origin), so a strip grows without jumping.

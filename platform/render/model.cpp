@@ -618,7 +618,12 @@ std::shared_ptr<const Model> load_model(const std::filesystem::path& content_dir
   };
   static std::mutex mutex;
   static std::map<std::string, Entry> cache;
-  const std::filesystem::path file = content_dir / name;
+  const auto resolved = resolve_content_file(content_dir, "", name, "");
+  if (!resolved) {
+    error = name + ": outside the content folder";
+    return nullptr;
+  }
+  const std::filesystem::path& file = *resolved;
   std::error_code ec;
   const auto time = std::filesystem::last_write_time(file, ec);
   const uintmax_t size = ec ? 0 : std::filesystem::file_size(file, ec);

@@ -10,6 +10,7 @@
 #include "platform/render/model.h"
 #include "platform/render/particle_system.h"
 #include "platform/scene/content_check.h"
+#include "platform/scene/scene_file.h"
 
 namespace zx {
 
@@ -26,10 +27,17 @@ void register_render_components(Registry& r) {
                    const std::vector<Object*>& built, std::vector<ContentProblem>& out) {
         for (Object* o : built)
           for (const MeshRenderer* m : o->get_components<MeshRenderer>()) {
-            if (!is_model_name(m->mesh)) continue;
+            const std::string where = m->object().path() + "/MeshRenderer/mesh";
+            if (m->mesh_kind() != MeshKind::Asset || m->mesh.empty()) continue;
+            if (!is_model_name(m->mesh)) {
+              // A mesh file name the drawer would refuse to open.
+              std::string why;
+              if (!resolve_content_file(dir, "meshes", m->mesh, ".obj", &why))
+                out.push_back({label, where, "mesh '" + m->mesh + "': " + why});
+              continue;
+            }
             std::string error;
             const auto model = load_model(dir, m->mesh, error);
-            const std::string where = m->object().path() + "/MeshRenderer/mesh";
             if (!model)
               out.push_back({label, where, error});
             else if (!m->node.empty() && model->find_node(m->node) < 0)

@@ -10,7 +10,8 @@ namespace zx {
 namespace {
 
 std::string relative_label(const std::filesystem::path& file, const std::filesystem::path& root) {
-  return std::filesystem::relative(file, root).generic_string();
+  // Lexically: a symbolic link is named where it is, not where it leads.
+  return file.lexically_relative(root).generic_string();
 }
 
 std::map<std::string, ContentChecker>& checkers() {
@@ -64,6 +65,36 @@ void check_scene(const std::filesystem::path& content_dir, const std::string& la
                   [&](SceneBuilder& b) { b.build_template(it.key(), nullptr); });
 }
 
+// Every .json file below `folder`. A symbolic link could lead the loaders out of the content
+// folder and a folder that cannot be listed hides its files: both are problems to report,
+// and the walk goes on with the rest.
+void collect_json_files(const std::filesystem::path& folder, const std::filesystem::path& root,
+                        std::vector<std::filesystem::path>& files,
+                        std::vector<ContentProblem>& out) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec), end;
+  if (ec) {
+    out.push_back({relative_label(folder, root) + "/", "", "cannot be read"});
+    return;
+  }
+  std::vector<std::filesystem::path> folders;
+  for (; it != end; it.increment(ec)) {
+    if (ec) break;
+    const auto& e = *it;
+    std::error_code type_ec;
+    if (e.is_symlink(type_ec)) {
+      out.push_back({relative_label(e.path(), root), "", "a symbolic link"});
+    } else if (e.is_directory(type_ec)) {
+      folders.push_back(e.path());
+    } else if (e.is_regular_file(type_ec) && e.path().extension() == ".json") {
+      files.push_back(e.path());
+    }
+  }
+  if (ec) out.push_back({relative_label(folder, root) + "/", "", "cannot be read"});
+  std::sort(folders.begin(), folders.end());
+  for (const auto& f : folders) collect_json_files(f, root, files, out);
+}
+
 }  // namespace
 
 void add_content_checker(const std::string& folder, ContentChecker checker) {
@@ -81,8 +112,7 @@ std::vector<ContentProblem> check_content(const std::filesystem::path& content_d
     return out;
   }
   std::vector<std::filesystem::path> files;
-  for (auto& e : std::filesystem::recursive_directory_iterator(content_dir))
-    if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+  collect_json_files(content_dir, content_dir, files, out);
   std::sort(files.begin(), files.end());
 
   for (const auto& file : files) {

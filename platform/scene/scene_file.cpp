@@ -23,23 +23,167 @@ bool is_safe_content_name(std::string_view name) {
   return name.find("..") == std::string_view::npos;
 }
 
+std::optional<std::filesystem::path> resolve_content_file(const std::filesystem::path& content_dir,
+                                                          std::string_view folder,
+                                                          std::string_view name,
+                                                          std::string_view extension,
+                                                          std::string* error) {
+  if (!is_safe_content_name(name)) {
+    if (error) *error = "bad name";
+    return std::nullopt;
+  }
+  std::filesystem::path file = content_dir;
+  if (!folder.empty()) file /= folder;
+  file /= std::string(name) + std::string(extension);
+  std::error_code ec;
+  const auto root = std::filesystem::weakly_canonical(content_dir, ec);
+  const auto real = ec ? std::filesystem::path() : std::filesystem::weakly_canonical(file, ec);
+  bool inside = !ec;
+  if (inside) {
+    auto r = root.begin(), f = real.begin();
+    for (; r != root.end() && f != real.end(); ++r, ++f)
+      if (*r != *f) break;
+    // A trailing separator of the root shows as one empty last part.
+    inside = (r == root.end() || (std::next(r) == root.end() && r->empty())) && f != real.end();
+  }
+  if (!inside) {
+    if (error) *error = "outside the content folder";
+    return std::nullopt;
+  }
+  return file;
+}
+
+namespace {
+
+// Builds the document as nlohmann's own DOM parser would, and on the way keeps the path to
+// the value being read, so that a problem names where it is, and refuses nesting that
+// would overflow the stack of every recursive walk after it.
+class ContentSax {
+ public:
+  ContentSax(Json& root, const std::string& label, ContentProblem* problem)
+      : root_(root), label_(label), problem_(problem) {}
+
+  bool null() { return value(nullptr); }
+  bool boolean(bool v) { return value(v); }
+  bool number_integer(Json::number_integer_t v) { return value(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return value(v); }
+  bool number_float(Json::number_float_t v, const std::string&) { return value(v); }
+  bool string(std::string& v) { return value(std::move(v)); }
+  bool binary(Json::binary_t& v) { return value(std::move(v)); }
+  bool start_object(std::size_t) { return open(Json::object()); }
+  bool start_array(std::size_t) { return open(Json::array()); }
+  bool key(std::string& k) {
+    frames_.back().key = std::move(k);
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    // The messages of the lexer quote the text it read: keep only what is wrong.
+    if (e.id == 406) return fail("a number outside the range of a double");
+    std::string what = e.what();
+    if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
+    if (auto last = what.find("; last read:"); last != std::string::npos)
+      what = what.substr(0, last);
+    return fail("syntax: " + what);
+  }
+
+ private:
+  struct Frame {
+    Json* container;
+    std::string key;  // objects: the key of the value being read
+  };
+
+  Json& place(Json&& v) {
+    if (frames_.empty()) {
+      root_ = std::move(v);
+      return root_;
+    }
+    Frame& f = frames_.back();
+    if (f.container->is_array()) {
+      f.container->push_back(std::move(v));
+      return f.container->back();
+    }
+    Json& slot = (*f.container)[f.key];
+    slot = std::move(v);
+    return slot;
+  }
+  bool value(Json&& v) {
+    place(std::move(v));
+    return true;
+  }
+  bool open(Json&& empty) {
+    if (frames_.size() >= kMaxContentDepth)
+      return fail("nested deeper than " + std::to_string(kMaxContentDepth) + " levels");
+    Json& c = place(std::move(empty));
+    frames_.push_back({&c, {}});
+    return true;
+  }
+  bool close() {
+    frames_.pop_back();
+    return true;
+  }
+  std::string where() const {
+    // Past a dozen levels the path says where it starts and that it goes on.
+    constexpr size_t kShown = 12;
+    std::string w;
+    for (size_t i = 0; i < frames_.size() && i < kShown; ++i) {
+      const Frame& f = frames_[i];
+      if (f.container->is_array()) {
+        // Inside an element the element is the last one; else the next one is being read.
+        const size_t n = f.container->size();
+        w += "[" + std::to_string(i + 1 < frames_.size() ? n - 1 : n) + "]";
+      } else {
+        if (!w.empty()) w += '/';
+        w += f.key;
+      }
+    }
+    if (frames_.size() > kShown) w += "/...";
+    return w;
+  }
+  bool fail(std::string what) {
+    if (problem_) *problem_ = {label_, where(), std::move(what)};
+    return false;
+  }
+
+  Json& root_;
+  const std::string& label_;
+  ContentProblem* problem_;
+  std::vector<Frame> frames_;
+};
+
+}  // namespace
+
+std::optional<Json> parse_content_json(std::string_view text, const std::string& label,
+                                       ContentProblem* problem) {
+  if (text.size() > kMaxContentFileBytes) {
+    if (problem)
+      *problem = {label, "", "larger than " + std::to_string(kMaxContentFileBytes >> 20) + " MiB"};
+    return std::nullopt;
+  }
+  Json root;
+  ContentSax sax(root, label, problem);
+  if (!Json::sax_parse(text, &sax)) return std::nullopt;
+  return root;
+}
+
 std::optional<Json> read_json_file(const std::filesystem::path& file, const std::string& label,
                                    ContentProblem* problem) {
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(file, ec);
   std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  if (ec || !in) {
     if (problem) *problem = {label, "", "cannot be read"};
+    return std::nullopt;
+  }
+  if (bytes > kMaxContentFileBytes) {
+    if (problem)
+      *problem = {label, "", "larger than " + std::to_string(kMaxContentFileBytes >> 20) + " MiB"};
     return std::nullopt;
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  try {
-    return Json::parse(ss.str());
-  } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-    if (problem) *problem = {label, "", "syntax: " + what};
-    return std::nullopt;
-  }
+  return parse_content_json(ss.str(), label, problem);
 }
 
 const Json* TemplateSource::find(const std::string& name, std::string* file_label,
@@ -58,7 +202,8 @@ const Json* TemplateSource::find(const std::string& name, std::string* file_labe
   if (file_label) *file_label = label;
   auto it = files_->find(name);
   if (it == files_->end()) {
-    auto parsed = read_json_file(content_dir_ / label, label, nullptr);
+    const auto file = resolve_content_file(content_dir_, "templates", name, ".json");
+    auto parsed = file ? read_json_file(*file, label, nullptr) : std::nullopt;
     it = files_->emplace(name, parsed ? std::make_unique<Json>(std::move(*parsed)) : nullptr).first;
   }
   return it->second.get();
@@ -88,13 +233,17 @@ void SceneBuilder::resolve(const std::string& path, std::function<std::string(Ob
 
 void SceneBuilder::asset(std::string_view kind, std::string_view folder, std::string_view extension,
                          const std::string& name) {
-  if (!is_safe_content_name(name)) {
-    error(std::string("bad ") + std::string(kind) + " name '" + name + "'");
+  std::string why;
+  const auto file = resolve_content_file(templates_.content_dir(), folder, name, extension, &why);
+  if (!file) {
+    if (why == "bad name")
+      error(std::string("bad ") + std::string(kind) + " name '" + name + "'");
+    else
+      error(std::string(kind) + " '" + name + "' is " + why);
     return;
   }
   if (!check_assets_) return;
-  const auto file = templates_.content_dir() / folder / (name + std::string(extension));
-  if (!std::filesystem::exists(file)) error("missing " + std::string(kind) + " '" + name + "'");
+  if (!std::filesystem::exists(*file)) error("missing " + std::string(kind) + " '" + name + "'");
 }
 
 std::vector<Object*> SceneBuilder::build_all(const Json& objects, Transform* parent) {
@@ -149,7 +298,25 @@ Object* SceneBuilder::build_object(const Json& j, Transform* parent) {
     error(detail::type_error("an object", j));
     return nullptr;
   }
+  // Templates placed inside templates multiply: a small file can describe millions of
+  // objects or a chain deeper than the stack. One report, then nothing more is built.
+  if (over_limit_) return nullptr;
+  if (built_.size() >= kMaxBuiltObjects) {
+    over_limit_ = true;
+    error("builds more than " + std::to_string(kMaxBuiltObjects) + " objects");
+    return nullptr;
+  }
   if (j.contains("template")) return build_instance(j, parent);
+  if (depth_ >= kMaxBuildDepth) {
+    over_limit_ = true;
+    error("objects nested deeper than " + std::to_string(kMaxBuildDepth) + " levels");
+    return nullptr;
+  }
+  struct Deeper {
+    int& d;
+    explicit Deeper(int& depth) : d(depth) { ++d; }
+    ~Deeper() { --d; }
+  } deeper(depth_);
   std::string name = "Object";
   if (j.contains("name")) {
     if (j["name"].is_string())

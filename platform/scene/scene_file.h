@@ -68,6 +68,10 @@ class TemplateSource {
 //               paths of the placing file, so they may point outside the template.
 class SceneBuilder : public FieldReader {
  public:
+  // What one build may make: the largest scene builds under a thousand objects.
+  static constexpr size_t kMaxBuiltObjects = 200000;
+  static constexpr int kMaxBuildDepth = 256;
+
   SceneBuilder(World& world, const TemplateSource& templates, std::string file_label);
 
   // When set, asset references are checked against the content folder.
@@ -121,11 +125,33 @@ class SceneBuilder : public FieldReader {
   std::vector<Pending> pending_;
   std::vector<ContentProblem> problems_;
   bool check_assets_ = false;
+  bool over_limit_ = false;
+  int depth_ = 0;  // objects being built, one inside the other
 };
 
 // A content name (template, clip, sprite) is a relative path without "..": it can never
 // point outside the content folder.
 bool is_safe_content_name(std::string_view name);
+
+// The file of a content name: `folder`/`name``extension` under the content folder, once the
+// name passes is_safe_content_name and the path, symbolic links resolved, stays inside the
+// content folder. Else nullopt, and `error` says which ("bad name" or "outside the content
+// folder"). The file need not exist.
+std::optional<std::filesystem::path> resolve_content_file(const std::filesystem::path& content_dir,
+                                                          std::string_view folder,
+                                                          std::string_view name,
+                                                          std::string_view extension,
+                                                          std::string* error = nullptr);
+
+// Content files are small and shallow; past these limits a file is refused as damaged or
+// hostile before anything walks it.
+inline constexpr size_t kMaxContentFileBytes = 16u << 20;
+inline constexpr size_t kMaxContentDepth = 200;
+
+// Parses one content file's text; on failure fills `problem` (the file's label, the path
+// inside it, what is wrong, never the text itself) and returns nullopt.
+std::optional<Json> parse_content_json(std::string_view text, const std::string& label,
+                                       ContentProblem* problem);
 
 // Reads and parses a JSON file; on failure fills `problem` and returns nullopt.
 std::optional<Json> read_json_file(const std::filesystem::path& file, const std::string& label,

@@ -18,8 +18,10 @@ std::filesystem::path SceneManager::scene_file(std::string_view name) const {
 }
 
 bool SceneManager::exists(std::string_view name) const {
-  return is_safe_content_name(name) && name.find('/') == std::string_view::npos &&
-         std::filesystem::is_regular_file(scene_file(name));
+  if (name.find('/') != std::string_view::npos) return false;
+  const auto file = resolve_content_file(content_dir_, "scenes", name, ".json");
+  std::error_code ec;
+  return file && std::filesystem::is_regular_file(*file, ec);
 }
 
 bool SceneManager::load(std::string_view name) {
@@ -114,6 +116,14 @@ void SceneManager::advance(LoadOperation& op) {
   const std::string label = "scenes/" + op.scene_ + ".json";
   switch (op.stage_) {
     case 0: {  // read the file
+      std::error_code ec;
+      if (std::filesystem::file_size(scene_file(op.scene_), ec) > kMaxContentFileBytes && !ec) {
+        world_.log().error(label + ": larger than " + std::to_string(kMaxContentFileBytes >> 20) +
+                           " MiB");
+        op.failed_ = true;
+        op.done_ = true;
+        break;
+      }
       std::ifstream in(scene_file(op.scene_), std::ios::binary);
       std::stringstream ss;
       ss << in.rdbuf();
@@ -123,13 +133,14 @@ void SceneManager::advance(LoadOperation& op) {
       break;
     }
     case 1: {  // parse it
-      try {
-        op.json_ = Json::parse(op.text_);
-        op.text_.clear();
+      ContentProblem problem;
+      op.json_ = parse_content_json(op.text_, label, &problem);
+      op.text_.clear();
+      if (op.json_) {
         op.progress_ = 0.6f;
         op.stage_ = 2;
-      } catch (const Json::parse_error& e) {
-        world_.log().error(label + ": syntax: " + e.what());
+      } else {
+        world_.log().error(problem.text());
         op.failed_ = true;
         op.done_ = true;
       }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/core/world.h"
+#include "platform/scene/scene_file.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_draw.h"
@@ -63,12 +64,10 @@ void Image::describe_drawing(UiDrawItem& item) const {
 bool Image::set_native_size() {
   auto* rt = object().get_component<RectTransform>();
   if (!rt || sprite.empty() || !world().has_scenes()) return false;
-  const std::filesystem::path name(sprite.name);
-  if (name.is_absolute()) return false;
-  for (const auto& part : name)
-    if (part == "..") return false;
-  const auto size = png_size(world().scenes().content_dir() / SpriteRef::folder() /
-                             (sprite.name + SpriteRef::extension()));
+  const auto file = resolve_content_file(world().scenes().content_dir(), SpriteRef::folder(),
+                                         sprite.name, SpriteRef::extension());
+  if (!file) return false;
+  const auto size = png_size(*file);
   if (!size) return false;
   rt->anchor_max = rt->anchor_min;
   rt->size_delta = *size;

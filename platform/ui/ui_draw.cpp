@@ -20,6 +20,21 @@ Color tinted(Color c, const Object& o) {
   return c;
 }
 
+// Pictures shown whole take their object's mesh effects; partly filled ones and texts keep
+// their own shapes.
+void apply_mesh_effects(UiDrawItem& item, const Object& o) {
+  if (item.kind == UiDrawItem::Kind::Text) return;
+  if (item.kind == UiDrawItem::Kind::Image && item.image_type == Image::Type::Filled &&
+      item.fill_amount < 1.f)
+    return;
+  for (auto& comp : o.components()) {
+    auto* e = dynamic_cast<const MeshEffect*>(comp.get());
+    if (!e || !e->active_and_enabled()) continue;
+    if (item.mesh.empty()) item.mesh = quad_triangle_stream(item.rect, item.color);
+    e->modify_mesh(item.mesh);
+  }
+}
+
 }  // namespace
 
 std::vector<UiDrawItem> build_ui_draw_list(const World& world) {
@@ -34,6 +49,7 @@ std::vector<UiDrawItem> build_ui_draw_list(const World& world) {
       item.rect = space.screen_rect();
       item.color = tinted(g->color, o);
       item.font_size *= std::fabs(space.scale.y);
+      apply_mesh_effects(item, o);
       items.push_back(std::move(item));
     }
   });

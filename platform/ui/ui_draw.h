@@ -5,6 +5,7 @@
 
 #include "platform/core/math.h"
 #include "platform/ui/image.h"
+#include "platform/ui/mesh_effect.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
@@ -30,6 +31,9 @@ struct UiDrawItem {
   std::string text;
   float font_size = 0.f;  // pixels
   Text::Alignment alignment = Text::Alignment::UpperLeft;
+  // A picture drawn whole, after its object's mesh effects reworked it; empty when the
+  // object has none (the drawer then builds the picture from the fields above).
+  std::vector<UiVertex> mesh;
 };
 
 // Everything the world's canvases show, bottom first: canvases by sort order, objects in

@@ -19,6 +19,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render.h"
+#include "platform/scene/scene_file.h"
 
 namespace zx {
 
@@ -577,9 +578,8 @@ const GlMesh* GlRenderer::mesh_for(const MeshRenderer& r, glm::vec3& scale) {
     MeshData data;
     std::string error;
     std::unique_ptr<GlMesh> mesh;
-    if (r.mesh.find("..") == std::string::npos &&
-        load_obj(content_dir_ / "meshes" / (r.mesh + ".obj"), data, error))
-      mesh = std::make_unique<GlMesh>(data);
+    const auto file = resolve_content_file(content_dir_, "meshes", r.mesh, ".obj");
+    if (file && load_obj(*file, data, error)) mesh = std::make_unique<GlMesh>(data);
     it = assets_.emplace(r.mesh, std::move(mesh)).first;
   }
   if (it->second) {

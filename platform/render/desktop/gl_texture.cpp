@@ -1,4 +1,5 @@
 #include "platform/render/desktop/gl_texture.h"
+#include "platform/scene/scene_file.h"
 
 #include <algorithm>
 
@@ -24,9 +25,10 @@ const TextureCache::Texture* TextureCache::find(const std::string& name) {
     return it->second.id ? &it->second : nullptr;
   Texture& t = textures_[name];
   // Names are content names, never paths: a name reaching out of its folder is not looked up.
-  if (name.find("..") != std::string::npos || name.front() == '/') return nullptr;
   for (const auto& folder : folders_) {
-    const auto file = folder / (name + ".png");
+    const auto resolved = resolve_content_file(folder, "", name, ".png");
+    if (!resolved) continue;
+    const auto& file = *resolved;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) continue;
     int w = 0, h = 0, channels = 0;

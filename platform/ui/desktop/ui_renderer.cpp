@@ -222,6 +222,20 @@ void UiRenderer::add_quad(const Rect& r, glm::vec2 uv_min, glm::vec2 uv_max,
   batches_.back().count += 6;
 }
 
+// The texture is spread over the item's rectangle, so moved vertices take the picture with them.
+void UiRenderer::add_mesh(const UiDrawItem& item, const UvRange& uv) {
+  const glm::vec2 size = glm::max(item.rect.size(), glm::vec2(1e-6f));
+  const size_t whole = item.mesh.size() / 3 * 3;
+  for (size_t i = 0; i < whole; ++i) {
+    const UiVertex& v = item.mesh[i];
+    const glm::vec2 f = (v.position - item.rect.min) / size;
+    vertices_.push_back({{v.position, 0.f},
+                         uv.min + f * (uv.max - uv.min),
+                         {v.color.r, v.color.g, v.color.b, v.color.a}});
+  }
+  batches_.back().count += whole;
+}
+
 void UiRenderer::add_image(const UiDrawItem& item) {
   const TextureCache::Texture* t = textures_.find(item.source);
   use(t ? t->id : textures_.white(), false);
@@ -231,6 +245,10 @@ void UiRenderer::add_image(const UiDrawItem& item) {
       amount >= 1.f) {
     UvRange uv;
     if (item.crop_to_fill && t) uv = crop_to_fill_uv(item.rect.size(), glm::vec2(t->size));
+    if (!item.mesh.empty()) {
+      add_mesh(item, uv);
+      return;
+    }
     add_quad(item.rect, uv.min, uv.max, color);
     return;
   }

@@ -81,6 +81,7 @@ class UiRenderer {
   void add_image(const UiDrawItem& item);
   void add_text(const UiDrawItem& item);
   void add_quad(const Rect& r, glm::vec2 uv_min, glm::vec2 uv_max, const glm::vec4& color);
+  void add_mesh(const UiDrawItem& item, const UvRange& uv);
   void add_radial(const UiDrawItem& item, const glm::vec4& color);
   void use(GLuint texture, bool text);
 
