@@ -521,4 +521,26 @@ TEST_F(Screenshot, SkinnedModelIsDrawnWhereItsBonesAre) {
   EXPECT_GT(bent.difference(none, 370, 380, 410, 440), 20.0) << "its foot moved with the root";
 }
 
+// A self-drawn screen draws the pictures of its styles: the plain store of the developer scene,
+// opened from its store page, shows its offer cards with their icons (the medical kit's red
+// cross, the white jet, the gold frame) over the menu's picture.
+TEST_F(Screenshot, TheSelfDrawnStoreShowsThePicturesOfItsStyles) {
+  const std::string open = script("store.zxs",
+                                  "frames 2\ntap Canvas/Character_Selection/Buttons/Store\n"
+                                  "frames 2\ntap Canvas/store_panel/AllOffers\nframes 2\n")
+                               .string();
+  const Picture p = shot(
+      "store.png", {"--scene", "test_weapon_selection", "--size", "1280x800", "--script", open});
+  ASSERT_EQ(p.width, 1280);
+  ASSERT_EQ(p.height, 800);
+  const auto cross = p.mean(272, 220, 288, 236);  // the first medical kit card's icon
+  EXPECT_GT(cross[0], cross[1] + 120.0) << "the red cross";
+  EXPECT_GT(cross[0], cross[2] + 120.0);
+  const auto jet = p.mean(636, 460, 644, 470);  // the second air strike card's icon
+  EXPECT_GT(jet[0] + jet[1] + jet[2], 3 * 230.0) << "the white jet";
+  const auto frame = p.mean(142, 230, 145, 240);  // the card's left edge
+  EXPECT_GT(frame[0], frame[2] + 80.0) << "the gold frame";
+  EXPECT_GT(p.variance(), 100.0) << "the menu's picture behind";
+}
+
 }  // namespace

@@ -360,8 +360,8 @@ def gift_panel():
     ], [
         text("Caption", 0, 250, 900, 70, "A GIFT FOR YOU", 44),
         crate,
-        text("Amount", -40, -130, 200, 60, "0", 44, 5),
-        text("Coins", 90, -130, 200, 60, "COINS", 32, 3),
+        text("Amount", -105, -130, 200, 60, "0", 44, 5),
+        text("Coins", 105, -130, 200, 60, "COINS", 32, 3),
         button("Close", 0, -240, 220, 70, "OK", [binding("FreeCoins", "panel_close_button"),
                                                  binding("Gift/Crate", "set_sprite", "gift_crate_closed")]),
     ], active=False)

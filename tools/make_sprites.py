@@ -457,8 +457,10 @@ def crate(open_lid):
 
 
 def gift_glow(turn):
-    """Soft golden rays round the middle; the two turns alternate while the crate waits."""
+    """Soft golden rays round the middle on the night-blue of the menu's panels, opaque so the
+    gift covers what it opens over; the two turns alternate while the crate waits."""
     size, rays = 256, 12
+    back = (0.06, 0.09, 0.13)
 
     def pixel(x, y):
         dx, dy = x - size / 2, y - size / 2
@@ -466,7 +468,7 @@ def gift_glow(turn):
         angle = (math.atan2(dy, dx) / (2 * math.pi) * rays + turn) % 1.0
         ray = smoothstep(0.35, 0.5, angle) * (1 - smoothstep(0.5, 0.65, angle))
         a = (0.25 + 0.5 * ray) * (1 - smoothstep(0.2, 1.0, d))
-        return (GLOW[0], GLOW[1], GLOW[2], a)
+        return tuple(b + (g - b) * a for b, g in zip(back, GLOW[:3])) + (1.0,)
 
     return pixel
 
@@ -482,6 +484,30 @@ def store_card(icon, tint):
     c.rect(0.015, 0.025, 0.985, 0.975, STORE_CARD, radius=0.045)
     c.rect(0.015, 0.62, 0.985, 0.975, (tint[0], tint[1], tint[2], 0.6), radius=0.045)
     paste(c, icon(), 76, 4)
+    return c
+
+
+def store_armour_card():
+    """The armour offer of the self-drawn store with armour: a low card, its icon at the left."""
+    c = Canvas(280, 90)
+    c.rect(0.0, 0.0, 1.0, 1.0, STORE_EDGE, radius=0.05)
+    c.rect(0.012, 0.04, 0.988, 0.96, STORE_CARD, radius=0.045)
+    c.rect(0.3, 0.04, 0.988, 0.96, (0.29, 0.42, 0.23, 0.6), radius=0.045)
+    icon = armour_icon()
+    small = Canvas(80, 80)
+    for y in range(80):
+        for x in range(80):
+            # The mean of the icon's pixels under this one, weighted by their alpha.
+            x0, y0 = x * icon.w / 80, y * icon.h / 80
+            acc, n = [0.0, 0.0, 0.0, 0.0], 0
+            for sy in range(int(y0), int(y0 + icon.h / 80)):
+                for sx in range(int(x0), int(x0 + icon.w / 80)):
+                    r, g, b, a = icon.px[sy][sx]
+                    acc = [acc[0] + r * a, acc[1] + g * a, acc[2] + b * a, acc[3] + a]
+                    n += 1
+            a = acc[3] / n if n else 0.0
+            small.px[y][x] = (acc[0] / acc[3], acc[1] / acc[3], acc[2] / acc[3], a) if acc[3] else (0, 0, 0, 0)
+    paste(c, small, 6, 5)
     return c
 
 
@@ -594,6 +620,7 @@ CANVASES = {
     "gift_crate_open": lambda: crate(True),
     "store_offer_medkit": lambda: store_card(medkit_icon, (0.55, 0.17, 0.17)),
     "store_offer_air_strike": lambda: store_card(air_strike_icon, (0.42, 0.29, 0.54)),
+    "store_offer_armour": store_armour_card,
     "store_button_play": lambda: store_button((0.24, 0.55, 0.24, 1.0)),
     "store_button": lambda: store_button((0.18, 0.44, 0.69, 1.0)),
     "store_prompt": store_prompt,
