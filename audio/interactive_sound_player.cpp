@@ -87,7 +87,7 @@ void interactive_sound_player::shot(const zx::ClipRef& clip, float scale) {
 
 void interactive_sound_player::random_shot(const std::vector<zx::ClipRef>& clips, float scale) {
   if (clips.empty()) return;
-  const int i = world().random().range(0, static_cast<int>(clips.size()));
+  const int i = world().cosmetic_random().range(0, static_cast<int>(clips.size()));
   shot(clips[static_cast<size_t>(i)], scale);
 }
 
@@ -227,8 +227,8 @@ void interactive_sound_player::barrel_shot_sound() {
 void interactive_sound_player::play_fire_sound() {
   ZX_UNLESS_MUTED;
   // The volume is drawn first, then the one-in-three chance.
-  const float volume = world().random().range(0.01f, 0.5f);
-  if (world().random().range(0, 3) == 0) shot(fire_sound, volume);
+  const float volume = world().cosmetic_random().range(0.01f, 0.5f);
+  if (world().cosmetic_random().range(0, 3) == 0) shot(fire_sound, volume);
 }
 void interactive_sound_player::heli_destroy_sound_func() {
   ZX_UNLESS_MUTED;

@@ -46,7 +46,7 @@ bool play_fx::sound_allowed() {
 
 void play_fx::play_player_killed_sound() {
   if (player_killed.empty()) return;
-  const int i = world().random().range(0, static_cast<int>(player_killed.size()));
+  const int i = world().cosmetic_random().range(0, static_cast<int>(player_killed.size()));
   play(player_killed[static_cast<size_t>(i)], 1.f);
 }
 

@@ -232,7 +232,7 @@ void game_starter::start_the_game() {
   // The main camera rides on the player object, so the sounds go out once it is on again.
   if (!survival && battle_session().level_no == 1) send_to_main_camera("FirstLevelSound");
   if (!LevelStartVocals.empty()) {
-    const int i = world().random().range(0, static_cast<int>(LevelStartVocals.size()));
+    const int i = world().cosmetic_random().range(0, static_cast<int>(LevelStartVocals.size()));
     send_to_main_camera("PlayAnyClip", LevelStartVocals[static_cast<size_t>(i)]);
   }
 

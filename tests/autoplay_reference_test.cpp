@@ -32,6 +32,7 @@
 #include "app/engine.h"
 #include "app/registration.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/storage/profile_store.h"
 #include "tests/game_test_support.h"
 
 namespace zx {
@@ -158,12 +159,13 @@ class AutoplayReference : public ::testing::TestWithParam<ReferenceRun> {
 
   // A fresh launch on a fresh profile, as `zorvex --autoplay --seed N` starts, and the report
   // printed at the end.
-  std::string play(const ReferenceRun& run) {
+  std::string play(const ReferenceRun& run, bool sound_off = false) {
     test::reset_game_session();
     EngineOptions o;
     o.profile_path = dir_ / "profile.db";
     o.seed = run.seed;
     engine_ = std::make_unique<Engine>(o);
+    if (sound_off) engine_->profile().set_string("Sound", "yes");
     if (!engine_->scenes().load_now("startup")) return "the start-up scene did not load\n";
     AutoplaySettings s;
     s.mode = run.mode;
@@ -228,6 +230,22 @@ TEST_P(AutoplayReference, ReportIsTheCommittedOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayReference, ::testing::ValuesIn(checked_runs()), run_name);
+
+// Muted sound skips the voice lines and their variant draws; the battle must not notice.
+using AutoplaySoundOff = AutoplayReference;
+TEST_P(AutoplaySoundOff, PlaysAsTheReferenceWithSoundOn) {
+  const ReferenceRun run = GetParam();
+  const Blocks blocks = read_reference(kReference);
+  const auto it = blocks.find(run.key());
+  ASSERT_NE(it, blocks.end()) << "no report for " << run.key();
+  const std::string actual = play(run, true);
+  EXPECT_EQ(it->second, actual) << run.key() << " with the sound off plays differently:\n"
+                                << line_diff(it->second, actual);
+}
+INSTANTIATE_TEST_SUITE_P(Seeds, AutoplaySoundOff,
+                         ::testing::Values(ReferenceRun{AutoplayMode::Campaign, 3},
+                                           ReferenceRun{AutoplayMode::Tdm, 3}),
+                         run_name);
 
 // The reader and the diff the comparison stands on.
 TEST(AutoplayReferenceFile, BlocksReadBackAndDiffsShowTheLinesThatDiffer) {

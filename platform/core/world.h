@@ -49,8 +49,9 @@ class World {
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   Random& random() { return random_; }
-  // Draws that only change how a screen looks (a tip, a slash's width) come from here, so
-  // decorating a page never changes how a seeded battle plays.
+  // Draws that only change how a screen looks or sounds (a tip, a slash's width, a voice
+  // line's variant) come from here, so decoration and the sound setting never change how a
+  // seeded battle plays.
   Random& cosmetic_random() { return cosmetic_random_; }
   Log& log() { return log_; }
   Scheduler& scheduler() { return scheduler_; }
