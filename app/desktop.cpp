@@ -230,6 +230,9 @@ void DesktopClient::draw(Engine& engine, glm::ivec2 pixels, float frame_seconds)
   apply_quality(engine);
   p.renderer->draw(world, pixels);
   p.ui->draw(build_ui_draw_list(world), pixels);
+  // Hands the queued view and canvas to the driver's GL thread, where there is one: the
+  // overlay's state queries then wait for it instead of running the queue on this thread.
+  glFlush();
   p.imgui->begin_frame();
   for (auto& screen : p.screens) screen(engine);
   if (const auto* gui = world.service<Gui>()) p.imgui->draw_gui(*gui);
@@ -277,6 +280,7 @@ void DesktopClient::step_offscreen(Engine& engine) {
   engine.step();
   glBindFramebuffer(GL_FRAMEBUFFER, p.fbo);
   draw(engine, p.settings.size, engine.options().dt);
+  glFlush();
   glFinish();
 }
 

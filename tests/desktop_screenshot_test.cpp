@@ -221,8 +221,36 @@ TEST_F(Screenshot, BattleShowsTheFieldAndTheKillCounterFollowsAKill) {
   EXPECT_GT(sky[2], sky[0] + 10.0) << "the sky above the field is blue";
   // The counter: 300x60 pixels at the top centre.
   EXPECT_GT(after.difference(before, 490, 20, 790, 80), 2.0);
-  EXPECT_LT(after.difference(before, 0, 0, 360, 90), 0.5) << "the health bar did not change";
+  EXPECT_LT(after.difference(before, 0, 0, 360, 60), 0.5) << "the health bar did not change";
   EXPECT_LT(after.difference(before, 830, 610, 1080, 710), 0.5) << "nor the item buttons";
+}
+
+// The kill count sits under the health bar's frame, clear of it on a wide and on a 4:3
+// screen: a new count changes its own pixels and none of the frame's.
+TEST_F(Screenshot, KillCountStaysClearOfTheHealthBarAtEachShape) {
+  const std::string start = "frames 2\ntap HUD/StartPanel/Start\nview help off\nframes 30\n";
+  struct Case {
+    const char* size;
+    int frame_x1, frame_y1;                      // the health bar's frame, from the top-left corner
+    int count_x0, count_y0, count_x1, count_y1;  // the kill count
+  };
+  const Case cases[] = {{"1280x720", 370, 63, 20, 64, 140, 96},
+                        {"1024x768", 342, 58, 18, 59, 130, 89}};
+  for (const Case& c : cases) {
+    const Picture before = shot("before.png", {"--size", c.size, "--scene", "1", "--script",
+                                               script("k0.zxs", start).string()});
+    const Picture after =
+        shot("after.png", {"--size", c.size, "--scene", "1", "--script",
+                           script("k1.zxs", start + "set static GameManager.soldier_killed 88\n"
+                                                    "call HUD update_soldier_killed\nframes 2\n")
+                               .string()});
+    ASSERT_EQ(after.width, before.width) << c.size;
+    ASSERT_GT(before.width, c.frame_x1) << c.size;
+    EXPECT_GT(after.difference(before, c.count_x0, c.count_y0, c.count_x1, c.count_y1), 2.0)
+        << c.size << ": the count changed";
+    EXPECT_LT(after.difference(before, 0, 0, c.frame_x1, c.frame_y1), 0.5)
+        << c.size << ": the frame did not";
+  }
 }
 
 // A battle is seen from behind and above the robot: it stands in the lower middle of the
