@@ -308,6 +308,28 @@ TEST_F(Screenshot, HudIconsAreDrawnFromTheirSprites) {
   EXPECT_GT(cross[0], cross[2] + 80.0);
 }
 
+// The store's armour offer shows the armour icon on its card: the card differs where the icon
+// stands from the same page drawn with the icon's file taken away, and nowhere else.
+TEST_F(Screenshot, ArmourOfferShowsItsIcon) {
+  const fs::path content = dir_ / "content";
+  fs::copy(ZORVEX_SOURCE_CONTENT, content, fs::copy_options::recursive);
+  const std::string play =
+      script("s.zxs",
+             "set profile language_selected int 1\nframes 5\ntap Canvas/MainPage/Store\n"
+             "frames 2\ntap Canvas/store_panel/NextPage\nframes 5\n"
+             "expect active Canvas/store_panel/Pages/Armour\n")
+          .string();
+  const std::vector<std::string> args = {"--content", content.string(), "--scene",
+                                         "main_menu", "--script",       play};
+  const Picture with = shot("with.png", args);
+  fs::remove(content / "sprites" / "icon_armour.png");
+  const Picture without = shot("without.png", args);
+  ASSERT_EQ(with.width, 1280);
+  ASSERT_EQ(without.width, with.width);
+  EXPECT_GT(with.difference(without, 375, 272, 445, 348), 8.0) << "the icon";
+  EXPECT_LT(with.difference(without, 460, 272, 940, 500), 0.5) << "the rest of the card";
+}
+
 // Each environment of the battle has a look of its own (ground, pieces, sky, fog, sun): the
 // field between the HUD's corners differs between any two of them, while the sky at the top
 // stays blue. The seed picks the environment; each script makes sure of which it got.
