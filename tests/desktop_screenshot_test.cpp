@@ -369,6 +369,23 @@ TEST_F(Screenshot, QualityChangesTheFieldAndLeavesTheHud) {
   EXPECT_LT(high.difference(low, 830, 610, 1080, 710), 0.5) << "and so are the item buttons";
 }
 
+// The models' normal, emission and metal-roughness pictures show on the robot and the field:
+// the same frame drawn without them differs where the robot stands, never on the HUD.
+TEST_F(Screenshot, SurfaceMapsChangeTheModelsAndLeaveTheHud) {
+  const std::string start = "frames 2\ntap HUD/StartPanel/Start\nview help off\n";
+  const Picture with = shot(
+      "maps.png", {"--scene", "1", "--script", script("m1.zxs", start + "frames 30\n").string()});
+  const Picture without =
+      shot("plain.png", {"--scene", "1", "--script",
+                         script("m0.zxs", start + "view maps off\nframes 30\n").string()});
+  ASSERT_EQ(with.width, 1280);
+  ASSERT_EQ(without.width, with.width);
+  // The relief is fine (panel seams, rivets): a little everywhere on the robot.
+  EXPECT_GT(with.difference(without, 590, 390, 690, 580), 0.6) << "the robot";
+  EXPECT_LT(with.difference(without, 0, 0, 360, 60), 0.1) << "the health bar is the same";
+  EXPECT_LT(with.difference(without, 830, 610, 1080, 710), 0.1) << "and the item buttons";
+}
+
 // A flash (a muzzle flash, an explosion) lights what is around it, and only for its fade: the
 // floor under it is brighter on the frame it comes on than without it, and back to the same
 // once it has faded.

@@ -698,7 +698,7 @@ void GlRenderer::apply_surface(const GlProgram& program, const Item& item) {
   surface.gloss = m.has_float("_Glossiness") ? m.get_float("_Glossiness") : 0.25f;
   const TextureCache::Texture* t = textures_.find(m.texture);
   surface.texture = t ? t->id : textures_.white();
-  if (item.maps && quality_.surface_maps) {
+  if (item.maps && quality_.surface_maps && show_surface_maps_) {
     surface.normal_map = item.maps->normal;
     surface.emissive_map = item.maps->emissive;
     surface.metal_rough_map = item.maps->metal_rough;

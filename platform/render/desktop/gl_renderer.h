@@ -55,6 +55,9 @@ class GlRenderer {
   // (triggers stay hidden).
   void set_show_colliders(bool on) { show_colliders_ = on; }
   bool show_colliders() const { return show_colliders_; }
+  // Developer view: models without their normal, emission and metal-roughness pictures,
+  // whatever the quality allows.
+  void set_show_surface_maps(bool on) { show_surface_maps_ = on; }
 
   // Shadow map size, anti-aliasing and draw distance, from the next frame on.
   void set_quality(const RenderQuality& quality);
@@ -131,6 +134,7 @@ class GlRenderer {
   std::vector<Item> items_;
   std::array<Material, 4> collider_materials_;
   bool show_colliders_ = false;
+  bool show_surface_maps_ = true;
   RenderQuality quality_;
   GLuint shadow_fbo_ = 0, shadow_texture_ = 0;
   int shadow_size_ = 0;
