@@ -184,18 +184,21 @@ ImGuiLayer& DesktopClient::imgui() {
 void DesktopClient::add_commands(Driver& driver) {
   Parts& p = *parts_;
   driver.add_command("view", [&p](Driver&, const Driver::Args& a) -> Driver::Status {
-    const bool what = a.size() == 2 &&
-                      (a[0].text == "colliders" || a[0].text == "overlay" || a[0].text == "help");
+    const bool what = a.size() == 2 && (a[0].text == "colliders" || a[0].text == "overlay" ||
+                                        a[0].text == "help" || a[0].text == "maps");
     if (!what || (a[1].text != "on" && a[1].text != "off"))
       return Driver::Status::fail(
-          "view needs 'colliders', 'overlay' or 'help', then 'on' or 'off'");
+          "view needs 'colliders', 'overlay', 'help' or 'maps', then 'on' or 'off'");
     const bool on = a[1].text == "on";
-    if (a[0].text == "colliders")
+    if (a[0].text == "colliders") {
       p.renderer->set_show_colliders(on);
-    else if (a[0].text == "overlay")
+    } else if (a[0].text == "maps") {
+      p.renderer->set_show_surface_maps(on);
+    } else if (a[0].text == "overlay") {
       p.imgui->set_overlay_visible(on);
-    else if (p.help)
+    } else if (p.help) {
       p.help->set_shown(on);
+    }
     return {};
   });
 }
@@ -228,8 +231,13 @@ void DesktopClient::draw(Engine& engine, glm::ivec2 pixels, float frame_seconds)
   Parts& p = *parts_;
   World& world = engine.world();
   apply_quality(engine);
+  // Each flush hands what is queued to the driver's GL thread, where there is one: a call
+  // that waits for the driver (a picture upload of the canvas, the overlay's state queries)
+  // then waits for that thread instead of running the queue on this one.
   p.renderer->draw(world, pixels);
+  glFlush();
   p.ui->draw(build_ui_draw_list(world), pixels);
+  glFlush();
   p.imgui->begin_frame();
   for (auto& screen : p.screens) screen(engine);
   if (const auto* gui = world.service<Gui>()) p.imgui->draw_gui(*gui, p.textures.get());
@@ -277,6 +285,7 @@ void DesktopClient::step_offscreen(Engine& engine) {
   engine.step();
   glBindFramebuffer(GL_FRAMEBUFFER, p.fbo);
   draw(engine, p.settings.size, engine.options().dt);
+  glFlush();
   glFinish();
 }
 

@@ -3,6 +3,7 @@
 #include "battle/InGameGUI.h"
 #include "battle/air_strike_movement.h"
 #include "platform/core/world.h"
+#include "platform/physics/capsule_collider.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
 #include "player/FPSPlayer.h"
@@ -18,6 +19,7 @@ void store_item_controller::describe(zx::Describe<store_item_controller>& d) {
       .field("HeliAirStrikeSpawnPos", &store_item_controller::HeliAirStrikeSpawnPos)
       .field("HeliAirStrikeDestPos", &store_item_controller::HeliAirStrikeDestPos)
       .field("MedicMessagePanel", &store_item_controller::MedicMessagePanel)
+      .field("medicKit", &store_item_controller::medicKit)
       .op("use_medic_kit", &store_item_controller::use_medic_kit)
       .op("bombard_enemies", &store_item_controller::bombard_enemies)
       .op("calculate_variable_values", &store_item_controller::calculate_variable_values)
@@ -69,6 +71,7 @@ void store_item_controller::use_medic_kit() {
   if (p->dead() || p->hitPoints <= 0.f || !(p->maximumHitPoints > 0.f)) return;
   if (p->hitPoints / p->maximumHitPoints * 100.f < kHealBelowPercent) {
     p->HealPlayer(kMedicHeal, false);
+    drop_medic_kit(*p);
     medic_pack_count -= 1;
     if (zx::ProfileStore* profile = world().profile())
       profile->set_int(keys::kMedicPackCount, medic_pack_count);
@@ -77,6 +80,19 @@ void store_item_controller::use_medic_kit() {
   }
   if (MedicMessagePanel) MedicMessagePanel->set_active(true);
   invoke("OffOanel", kMedicMessageSeconds);
+}
+
+// Shown only: the kit has no collider, so it stands in nobody's way.
+void store_item_controller::drop_medic_kit(const FPSPlayer& p) {
+  if (medicKit.empty() || !world().has_scenes()) return;
+  const zx::Transform& at = p.transform();
+  glm::vec3 feet = at.position();
+  if (const auto* body = p.object().get_component<zx::CapsuleCollider>())
+    feet.y += body->center().y - 0.5f * body->height();
+  const glm::vec3 ahead = at.forward() * 0.7f + at.right() * 0.4f;
+  zx::Object* kit = world().scenes().instantiate(medicKit, feet + glm::vec3(ahead.x, 0.f, ahead.z),
+                                                 at.rotation());
+  if (kit) world().destroy(*kit, kMedicKitSeconds);
 }
 
 void store_item_controller::OffOanel() {

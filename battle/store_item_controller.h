@@ -15,6 +15,8 @@ class store_item_controller : public zx::Component {
   static constexpr float kHealBelowPercent = 75.f;
   static constexpr float kMedicHeal = 50.f;
   static constexpr float kMedicMessageSeconds = 2.f;
+  // How long the opened kit lies at the robot's feet after a use.
+  static constexpr float kMedicKitSeconds = 3.f;
 
   zx::Ref<zx::Object> player;
   zx::Ref<InGameGUI> gui_script;
@@ -22,6 +24,7 @@ class store_item_controller : public zx::Component {
   int medic_pack_count = 0;
   int shield_count = 0;
   zx::TemplateRef jet;
+  zx::TemplateRef medicKit;  // the kit dropped where the robot stands when it heals
   zx::Ref<zx::Object> HeliAirStrikeSpawnPos;
   zx::Ref<zx::Object> HeliAirStrikeDestPos;
   zx::Ref<zx::Object> MedicMessagePanel;
@@ -38,5 +41,6 @@ class store_item_controller : public zx::Component {
 
  private:
   FPSPlayer* player_core() const;
+  void drop_medic_kit(const FPSPlayer& p);
   InGameGUI* hud();
 };

@@ -1,8 +1,8 @@
 // Frames per second of the desktop client drawing the battle scene at 1280x720 off-screen,
 // with 20 soldiers hunting the player, at each picture quality (0 low, 1 medium, 2 high), and
 // the main thread's own processor time per frame (the game's step and the drawing calls; the
-// driver's worker threads and the wait for them do not count). Needs a display: run under
-// xvfb-run (software GL there).
+// driver's worker threads, Mesa's GL thread among them, and the wait for them do not count).
+// Needs a display: run under xvfb-run (software GL there).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -29,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSoldiers = 20;
+constexpr int kWarmFrames = 20;
 
 double thread_seconds() {
   timespec t{};
@@ -79,7 +80,9 @@ void BM_BattleFrame(benchmark::State& state) {
     driver.run_line("frames 2");
     driver.run_line("call \"Level Starter\" start_the_game");
     add_soldiers(engine);
-    for (int i = 0; i < 3; ++i) desktop->step_offscreen(engine);
+    // First frames load what they first show (pictures, the driver's shader variants): a
+    // cost of start-up, not of a frame of the battle.
+    for (int i = 0; i < kWarmFrames; ++i) desktop->step_offscreen(engine);
     double main_thread = 0.0;
     for (auto _ : state) {
       const double before = thread_seconds();
@@ -114,7 +117,7 @@ void BM_BattleStepOnly(benchmark::State& state) {
     driver.run_line("frames 2");
     driver.run_line("call \"Level Starter\" start_the_game");
     add_soldiers(engine);
-    for (int i = 0; i < 3; ++i) engine.step();
+    for (int i = 0; i < kWarmFrames; ++i) engine.step();
     double main_thread = 0.0;
     for (auto _ : state) {
       const double before = thread_seconds();

@@ -7,6 +7,7 @@
 #include "player/FPSRigidBodyWalker.h"
 #include "player/GrenadeProjectile.h"
 #include "player/GunSway.h"
+#include "player/HeldWeaponModel.h"
 #include "player/InputControl.h"
 #include "player/Ironsights.h"
 #include "player/LodoutHandler.h"
@@ -49,6 +50,7 @@ void register_player_components(zx::Registry& r) {
   r.add<MakeCrossHairRed>();
   r.add<radial_slider_zoom>();
   r.add<RobotArms>();
+  r.add<HeldWeaponModel>();
   r.add<SelectedRobot>();
   r.add<SelectedGun>();
   r.add<health_bar_controller>();

@@ -22,6 +22,8 @@
 #include "enemies/EnemyWaveSystem.h"
 #include "enemies/NPCAttack.h"
 #include "platform/core/world.h"
+#include "platform/physics/capsule_collider.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
 #include "platform/ui/text.h"
@@ -76,6 +78,9 @@ class BattleItems : public ::testing::Test {
     World& w = world();
     Object& player = w.create_object("Player");
     player.set_tag("Player");
+    player.transform().set_position({0, 1, 0});
+    // The robot's body as the player template has it: 2 m tall, its origin at the middle.
+    player.add_component<CapsuleCollider>()->set_height(2.f);
     player_ = player.add_component<FPSPlayer>();
     waves_ = w.create_object("Waves").add_component<RecordingWaveSystem>();
 
@@ -87,6 +92,7 @@ class BattleItems : public ::testing::Test {
     Object& to = w.create_object("Jet Destination", &items.transform());
     to.transform().set_position({0, 20, 25});
     items_->jet = TemplateRef{"jet"};
+    items_->medicKit = TemplateRef{"medkit"};
     items_->HeliAirStrikeSpawnPos = from.ref();
     items_->HeliAirStrikeDestPos = to.ref();
     items_->player = player.ref();
@@ -147,6 +153,12 @@ class BattleItems : public ::testing::Test {
   std::vector<MissileMovement*> missiles() {
     return world().find_objects_of_type<MissileMovement>();
   }
+  std::vector<const MeshRenderer*> kits() {
+    std::vector<const MeshRenderer*> out;
+    for (const MeshRenderer* r : world().find_objects_of_type<MeshRenderer>())
+      if (r->mesh == "models/medkit.glb") out.push_back(r);
+    return out;
+  }
   std::vector<air_strike_movement*> jets() {
     return world().find_objects_of_type<air_strike_movement>();
   }
@@ -194,6 +206,14 @@ TEST_F(BattleItems, MedicalKitHealsBelowThreeQuartersAndIsRefusedOtherwise) {
 
     tap("HUD/InGame/GamePlay/MedicKit");
     EXPECT_FLOAT_EQ(player_->hitPoints, c.after);
+    // A use leaves the opened kit on the ground beside the robot for three seconds.
+    const std::vector<const MeshRenderer*> kit = kits();
+    ASSERT_EQ(kit.size(), c.heals ? 1u : 0u);
+    if (c.heals) {
+      const glm::vec3 d = kit[0]->transform().position() - player_->transform().position();
+      EXPECT_LT(glm::length(glm::vec2(d.x, d.z)), 1.2f);
+      EXPECT_NEAR(d.y, -1.f, 0.05f) << "at the robot's feet";
+    }
     const int left = c.heals ? 2 : 3;
     EXPECT_EQ(items_->medic_pack_count, left);
     EXPECT_EQ(profile().get_int("medic_pack_count"), left);
@@ -204,6 +224,9 @@ TEST_F(BattleItems, MedicalKitHealsBelowThreeQuartersAndIsRefusedOtherwise) {
     EXPECT_EQ(at("HUD/InGame/GamePlay/MedicMessage").active_self(), c.message);
     seconds(0.2f);
     EXPECT_FALSE(at("HUD/InGame/GamePlay/MedicMessage").active_self());
+    EXPECT_EQ(kits().size(), kit.size());
+    seconds(1.f);
+    EXPECT_TRUE(kits().empty());
   }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/rect_transform.h"
 #include "player/CameraControl.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "player/HeldWeaponModel.h"
 #include "player/InputControl.h"
 #include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
@@ -219,6 +220,39 @@ TEST_F(TouchControls, AWeaponSwitchTapTakesTheNextWeaponAndBringsTheControlsUp) 
   touch_tap(std::string(kControls) + "WeaponSwitchButton");
   EXPECT_NE(weapons.currentWeapon, second);
   EXPECT_NE(weapons.currentWeapon, first);
+}
+
+// The robot carries the model of the weapon in hand on its gun hand, and a weapon-switch tap
+// changes the model with the weapon.
+TEST_F(TouchControls, TheRobotHoldsTheModelOfTheWeaponInHand) {
+  start();
+  const HeldWeaponModel* held = world().find_object_of_type<HeldWeaponModel>();
+  ASSERT_NE(held, nullptr);
+  PlayerWeapons& weapons = *player().PlayerWeaponsComponent;
+  auto shown = [&] {
+    std::vector<std::string> names;
+    for (const zx::Transform* c : held->transform().children())
+      if (c->object().active_self()) names.push_back(c->object().name());
+    return names;
+  };
+  auto in_hand = [&] {
+    const WeaponBehavior* w = weapons.CurrentWeaponBehaviorComponent.get();
+    return w ? w->object().name() : std::string();
+  };
+  const std::string first = in_hand();
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(shown(), std::vector<std::string>{first});
+  // On the hand: beside the robot, at about its chest's height.
+  const glm::vec3 offset = held->transform().position() - player().transform().position();
+  EXPECT_LT(glm::length(glm::vec2(offset.x, offset.z)), 1.2f);
+  EXPECT_GT(offset.y, -0.8f);
+  EXPECT_LT(offset.y, 1.2f);
+
+  touch_tap(std::string(kControls) + "WeaponSwitchButton");
+  for (int i = 0; i < 120 && in_hand() == first; ++i) step();
+  ASSERT_NE(in_hand(), first);
+  step();
+  EXPECT_EQ(shown(), std::vector<std::string>{in_hand()});
 }
 
 TEST_F(TouchControls, EachActionButtonReachesThePlayer) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/render/desktop/gl_model.h"
 #include "platform/render/desktop/mesh_data.h"
 #include "platform/ui/desktop/ui_renderer.h"
 
@@ -13,6 +14,44 @@ namespace zx {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A model's tangents run along the picture's u on the surface, square to the normal, and
+// their sign says which way the picture's up lies (glTF counts v downwards), mirrored
+// pictures included; texture points that give no direction give no tangent.
+TEST(DesktopMeshes, TangentsFollowThePictureOnTheSurface) {
+  struct Case {
+    const char* name;
+    glm::vec2 uv[3];  // at (0,0,0), (1,0,0), (0,1,0), normals +z
+    glm::vec3 tangent;
+    float side;
+  };
+  const Case cases[] = {
+      {"u along x, v down along -y", {{0, 1}, {1, 1}, {0, 0}}, {1, 0, 0}, 1.f},
+      {"mirrored across", {{1, 1}, {0, 1}, {1, 0}}, {-1, 0, 0}, -1.f},
+      {"v up along +y", {{0, 0}, {1, 0}, {0, 1}}, {1, 0, 0}, -1.f},
+      {"turned a quarter", {{0, 0}, {0, 1}, {1, 0}}, {0, 1, 0}, 1.f},
+      {"one texture point", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}, {0, 0, 0}, 0.f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModelPrimitive p;
+    const glm::vec3 at[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (int i = 0; i < 3; ++i) {
+      ModelVertex v;
+      v.position = at[i];
+      v.normal = {0, 0, 1};
+      v.uv = c.uv[i];
+      p.vertices.push_back(v);
+    }
+    p.indices = {0, 1, 2};
+    const std::vector<glm::vec4> t = compute_tangents(p);
+    ASSERT_EQ(t.size(), 3u);
+    for (const glm::vec4& v : t) {
+      EXPECT_LT(glm::length(glm::vec3(v) - c.tangent), 1e-5f);
+      EXPECT_EQ(v.w, c.side);
+    }
+  }
+}
 
 // Every triangle of a closed primitive faces away from its centre, so that back-face culling
 // removes the far side and never the near one; its extents are the asked size.

@@ -221,8 +221,36 @@ TEST_F(Screenshot, BattleShowsTheFieldAndTheKillCounterFollowsAKill) {
   EXPECT_GT(sky[2], sky[0] + 10.0) << "the sky above the field is blue";
   // The counter: 300x60 pixels at the top centre.
   EXPECT_GT(after.difference(before, 490, 20, 790, 80), 2.0);
-  EXPECT_LT(after.difference(before, 0, 0, 360, 90), 0.5) << "the health bar did not change";
+  EXPECT_LT(after.difference(before, 0, 0, 360, 60), 0.5) << "the health bar did not change";
   EXPECT_LT(after.difference(before, 830, 610, 1080, 710), 0.5) << "nor the item buttons";
+}
+
+// The kill count sits under the health bar's frame, clear of it on a wide and on a 4:3
+// screen: a new count changes its own pixels and none of the frame's.
+TEST_F(Screenshot, KillCountStaysClearOfTheHealthBarAtEachShape) {
+  const std::string start = "frames 2\ntap HUD/StartPanel/Start\nview help off\nframes 30\n";
+  struct Case {
+    const char* size;
+    int frame_x1, frame_y1;                      // the health bar's frame, from the top-left corner
+    int count_x0, count_y0, count_x1, count_y1;  // the kill count
+  };
+  const Case cases[] = {{"1280x720", 370, 63, 20, 64, 140, 96},
+                        {"1024x768", 342, 58, 18, 59, 130, 89}};
+  for (const Case& c : cases) {
+    const Picture before = shot("before.png", {"--size", c.size, "--scene", "1", "--script",
+                                               script("k0.zxs", start).string()});
+    const Picture after =
+        shot("after.png", {"--size", c.size, "--scene", "1", "--script",
+                           script("k1.zxs", start + "set static GameManager.soldier_killed 88\n"
+                                                    "call HUD update_soldier_killed\nframes 2\n")
+                               .string()});
+    ASSERT_EQ(after.width, before.width) << c.size;
+    ASSERT_GT(before.width, c.frame_x1) << c.size;
+    EXPECT_GT(after.difference(before, c.count_x0, c.count_y0, c.count_x1, c.count_y1), 2.0)
+        << c.size << ": the count changed";
+    EXPECT_LT(after.difference(before, 0, 0, c.frame_x1, c.frame_y1), 0.5)
+        << c.size << ": the frame did not";
+  }
 }
 
 // A battle is seen from behind and above the robot: it stands in the lower middle of the
@@ -280,6 +308,28 @@ TEST_F(Screenshot, HudIconsAreDrawnFromTheirSprites) {
   EXPECT_GT(cross[0], cross[2] + 80.0);
 }
 
+// The store's armour offer shows the armour icon on its card: the card differs where the icon
+// stands from the same page drawn with the icon's file taken away, and nowhere else.
+TEST_F(Screenshot, ArmourOfferShowsItsIcon) {
+  const fs::path content = dir_ / "content";
+  fs::copy(ZORVEX_SOURCE_CONTENT, content, fs::copy_options::recursive);
+  const std::string play =
+      script("s.zxs",
+             "set profile language_selected int 1\nframes 5\ntap Canvas/MainPage/Store\n"
+             "frames 2\ntap Canvas/store_panel/NextPage\nframes 5\n"
+             "expect active Canvas/store_panel/Pages/Armour\n")
+          .string();
+  const std::vector<std::string> args = {"--content", content.string(), "--scene",
+                                         "main_menu", "--script",       play};
+  const Picture with = shot("with.png", args);
+  fs::remove(content / "sprites" / "icon_armour.png");
+  const Picture without = shot("without.png", args);
+  ASSERT_EQ(with.width, 1280);
+  ASSERT_EQ(without.width, with.width);
+  EXPECT_GT(with.difference(without, 375, 272, 445, 348), 8.0) << "the icon";
+  EXPECT_LT(with.difference(without, 460, 272, 940, 500), 0.5) << "the rest of the card";
+}
+
 // Each environment of the battle has a look of its own (ground, pieces, sky, fog, sun): the
 // field between the HUD's corners differs between any two of them, while the sky at the top
 // stays blue. The seed picks the environment; each script makes sure of which it got.
@@ -317,6 +367,23 @@ TEST_F(Screenshot, QualityChangesTheFieldAndLeavesTheHud) {
   EXPECT_GT(high.difference(low, 360, 90, 800, 620), 2.0);
   EXPECT_LT(high.difference(low, 0, 0, 360, 90), 0.5) << "the health bar is the same";
   EXPECT_LT(high.difference(low, 830, 610, 1080, 710), 0.5) << "and so are the item buttons";
+}
+
+// The models' normal, emission and metal-roughness pictures show on the robot and the field:
+// the same frame drawn without them differs where the robot stands, never on the HUD.
+TEST_F(Screenshot, SurfaceMapsChangeTheModelsAndLeaveTheHud) {
+  const std::string start = "frames 2\ntap HUD/StartPanel/Start\nview help off\n";
+  const Picture with = shot(
+      "maps.png", {"--scene", "1", "--script", script("m1.zxs", start + "frames 30\n").string()});
+  const Picture without =
+      shot("plain.png", {"--scene", "1", "--script",
+                         script("m0.zxs", start + "view maps off\nframes 30\n").string()});
+  ASSERT_EQ(with.width, 1280);
+  ASSERT_EQ(without.width, with.width);
+  // The relief is fine (panel seams, rivets): a little everywhere on the robot.
+  EXPECT_GT(with.difference(without, 590, 390, 690, 580), 0.6) << "the robot";
+  EXPECT_LT(with.difference(without, 0, 0, 360, 60), 0.1) << "the health bar is the same";
+  EXPECT_LT(with.difference(without, 830, 610, 1080, 710), 0.1) << "and the item buttons";
 }
 
 // A flash (a muzzle flash, an explosion) lights what is around it, and only for its fade: the

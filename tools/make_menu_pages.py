@@ -292,7 +292,9 @@ def store_page(table):
     armour = group("Armour", [
         text("Title", 0, 180, 800, 60, "ARMOUR", 36),
         node("Offer", [rect(0, 0, 600, 260), {"type": "Image", "color": CARD}], [
-            text("Caption", 0, 60, 560, 60, "ARMOUR FOR THE NEXT BATTLE", 30),
+            node("Icon", [rect(-230, 60, 76, 76),
+                          {"type": "Image", "sprite": "icon_armour", "raycast_target": False}]),
+            text("Caption", 40, 60, 460, 60, "ARMOUR FOR THE NEXT BATTLE", 30),
             price_button("Buy", 0, -50, table["armour_price"],
                          [binding(".", "buy_armour_pack", {"object": "Pages/Armour/Offer/Buy"})],
                          extra=[{"type": "purchase_meta", "text_label": "Pages/Armour/Offer/Buy/Price",

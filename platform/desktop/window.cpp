@@ -1,5 +1,7 @@
 #include "platform/desktop/window.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 
 #include <SDL.h>
@@ -44,6 +46,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
+  // Mesa's own GL thread: the calls are queued and run beside the game, so the main thread
+  // does not do software GL's vertex work itself. Other drivers ignore the setting; a value
+  // the user set stays.
+  setenv("mesa_glthread", "true", 0);
   w->context_ = SDL_GL_CreateContext(w->window_);
   if (!w->context_) {
     error = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();

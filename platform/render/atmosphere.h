@@ -9,7 +9,7 @@ namespace zx {
 // it, the ambient light from above and below, and the distance fog. The drawer uses the
 // first enabled one on an active object, so each part of a level that is switched on can
 // bring its own. Colours are as they show on screen.
-class Atmosphere : public Component {
+class Atmosphere final : public Component {
   ZX_COMPONENT(Atmosphere)
  public:
   Color zenith{0.28f, 0.47f, 0.78f, 1.f};

@@ -14,7 +14,7 @@ class World;
 // A perspective view from its object's transform (forward is the object's forward; scale is
 // ignored). The aspect follows the screen of the world's Render service, or the headless
 // default screen when there is none. Screen points count pixels from the bottom-left.
-class Camera : public Component {
+class Camera final : public Component {
   ZX_COMPONENT(Camera)
  public:
   struct Ray {

@@ -10,7 +10,7 @@ enum class LightKind { Directional, Point };
 // Light for a drawer: a directional light shines along its object's forward, a point light
 // from its object's position out to `range`. A flash (`fade` above 0) dies away over that many
 // seconds of game time from when it was switched on: muzzle flashes, explosions.
-class Light : public Component {
+class Light final : public Component {
   ZX_COMPONENT(Light)
  public:
   LightKind kind = LightKind::Directional;  // in content: 0 directional, 1 point

@@ -14,7 +14,7 @@ namespace zx {
 // A strip of connected segments through its positions, its width and colour blended from
 // start to end along the strip's length. Positions are in world space, or in the object's
 // space (following the object) when use_world_space is off.
-class LineRenderer : public Component {
+class LineRenderer final : public Component {
   ZX_COMPONENT(LineRenderer)
  public:
   std::vector<glm::vec3> positions;

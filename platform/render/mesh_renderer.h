@@ -16,7 +16,7 @@ enum class MeshKind { Box, Sphere, Capsule, Cylinder, Plane, Asset };
 // Draws a primitive or a mesh asset with its materials. Materials are shared until this
 // renderer asks for its own: material() copies the slot on first access, so changing it
 // leaves every other renderer alone, while shared_material() changes all that share it.
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
   ZX_COMPONENT(MeshRenderer)
  public:
   struct Bounds {

@@ -15,7 +15,7 @@ enum class StopAction { None, Disable, Destroy };  // in content: 0, 1, 2
 // Emits points from its object's position into a cone around its forward and moves them in
 // world space with the scaled frame time (a time scale of 0 freezes them). Draws come from
 // the world's seeded generator, so a seed replays the same effect.
-class ParticleSystem : public Component {
+class ParticleSystem final : public Component {
   ZX_COMPONENT(ParticleSystem)
  public:
   struct Particle {

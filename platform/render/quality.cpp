@@ -10,6 +10,7 @@ RenderQuality RenderQuality::of(QualityLevel level) {
       q.shadow_map_size = 0;
       q.samples = 0;
       q.draw_distance = 70.f;
+      q.surface_maps = false;
       break;
     case QualityLevel::Medium:
       q.shadow_map_size = 1024;

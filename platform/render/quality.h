@@ -15,6 +15,7 @@ struct RenderQuality {
   int shadow_map_size = 1024;   // texels a side; 0: no shadow map
   int samples = 4;              // anti-aliasing samples per pixel; 0: none
   float draw_distance = 110.f;  // metres; farther objects are not drawn, the fog hides the cut
+  bool surface_maps = true;     // normal, emissive and metal-roughness pictures of models
 
   static RenderQuality of(QualityLevel level);
 };

@@ -1,6 +1,7 @@
 #include "platform/render/render.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "platform/core/object.h"
 #include "platform/core/transform.h"
@@ -14,10 +15,14 @@ namespace zx {
 
 namespace {
 
+// By exact type: the drawer asks for these lists every frame, and a cast over every
+// component of the battle costs more than the look-up itself. Final classes keep that exact.
 template <class T>
 std::vector<T*> enabled_of(const World& world) {
-  std::vector<T*> out = world.find_objects_of_type<T>();
-  std::erase_if(out, [](const T* c) { return !c->enabled(); });
+  static_assert(std::is_final_v<T>);
+  std::vector<T*> out;
+  for (Component* c : world.find_components(T::static_type()))
+    if (c->enabled()) out.push_back(static_cast<T*>(c));
   return out;
 }
 

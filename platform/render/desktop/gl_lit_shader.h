@@ -12,8 +12,9 @@ namespace zx {
 // The lit surface shader every mesh path of the 3D view shares (plain meshes and any other
 // vertex stage): linear-light shading of base colour and texture under the sun, with its
 // shadow map, sky and ground ambient and point lights, then tone mapping, the screen's gamma
-// and distance fog. A vertex stage feeding it writes v_world, v_normal (world space) and
-// v_uv.
+// and distance fog; models' normal, emission and metal-roughness pictures. A vertex stage
+// feeding it writes v_world, v_normal (world space), v_uv and v_tangent (world space, w the
+// bitangent's side).
 const char* lit_fragment_source();
 
 // Everything the shader reads that stays the same for a whole camera pass.
@@ -41,9 +42,17 @@ struct LitSurface {
   glm::vec3 emission{0.f};
   float gloss = 0.25f;
   GLuint texture = 0;  // bound to unit 0
+  // Optional pictures, 0 for none: a tangent-space normal map (the vertex stage writes
+  // v_tangent; a zero tangent leaves the normal alone), an emission picture the emission
+  // multiplies, and glTF's metal-roughness picture that the two factors scale (it replaces
+  // the gloss).
+  GLuint normal_map = 0, emissive_map = 0, metal_rough_map = 0;
+  float normal_scale = 1.f;
+  glm::vec2 metal_rough{0.f, 1.f};
 };
 
-// Texture units the shader uses: 0 the surface's texture, 1 the shadow map.
+// Texture units the shader uses: 0 the surface's texture, 1 the shadow map, 2 the normal
+// map, 3 the emission picture, 4 the metal-roughness picture.
 void apply_lit_frame(const GlProgram& program, const LitFrame& frame);
 void apply_lit_surface(const GlProgram& program, const LitSurface& surface);
 

@@ -22,6 +22,7 @@ layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in uvec4 a_joints;
 layout(location = 4) in vec4 a_weights;
+layout(location = 5) in vec4 a_tangent;
 uniform mat4 u_model;
 uniform mat4 u_view_projection;
 uniform mat3 u_normal_matrix;
@@ -30,16 +31,49 @@ uniform mat4 u_bones[64];
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
+out vec4 v_tangent;
 void main() {
   mat4 skin = a_weights.x * u_bones[a_joints.x] + a_weights.y * u_bones[a_joints.y] +
               a_weights.z * u_bones[a_joints.z] + a_weights.w * u_bones[a_joints.w];
   vec4 world = u_model * (skin * vec4(a_position, 1.0));
   v_world = world.xyz;
   v_normal = u_normal_matrix * (mat3(skin) * a_normal);
+  v_tangent = vec4(mat3(u_model) * (mat3(skin) * a_tangent.xyz), a_tangent.w);
   v_uv = a_uv * u_tiling;
   gl_Position = u_view_projection * world;
 }
 )";
+
+std::vector<glm::vec4> compute_tangents(const ModelPrimitive& p) {
+  const size_t n = p.vertices.size();
+  std::vector<glm::vec3> along_u(n, glm::vec3(0.f)), along_v(n, glm::vec3(0.f));
+  for (size_t i = 0; i + 2 < p.indices.size(); i += 3) {
+    const uint32_t a = p.indices[i], b = p.indices[i + 1], c = p.indices[i + 2];
+    if (a >= n || b >= n || c >= n) continue;
+    const ModelVertex &va = p.vertices[a], &vb = p.vertices[b], &vc = p.vertices[c];
+    const glm::vec3 e1 = vb.position - va.position, e2 = vc.position - va.position;
+    const glm::vec2 d1 = vb.uv - va.uv, d2 = vc.uv - va.uv;
+    const float det = d1.x * d2.y - d2.x * d1.y;
+    if (std::abs(det) < 1e-12f) continue;
+    const glm::vec3 u = (e1 * d2.y - e2 * d1.y) / det;
+    const glm::vec3 v = (e2 * d1.x - e1 * d2.x) / det;
+    for (uint32_t k : {a, b, c}) {
+      along_u[k] += u;
+      along_v[k] += v;
+    }
+  }
+  std::vector<glm::vec4> out(n, glm::vec4(0.f));
+  for (size_t k = 0; k < n; ++k) {
+    const glm::vec3 normal = p.vertices[k].normal;
+    const glm::vec3 t = along_u[k] - normal * glm::dot(normal, along_u[k]);
+    if (glm::dot(t, t) < 1e-16f) continue;
+    const glm::vec3 tangent = glm::normalize(t);
+    // The picture's up is the way v decreases.
+    const float side = glm::dot(glm::cross(normal, tangent), -along_v[k]) < 0.f ? -1.f : 1.f;
+    out[k] = glm::vec4(tangent, side);
+  }
+  return out;
+}
 
 GlModelPrimitive::GlModelPrimitive(const ModelPrimitive& p)
     : count_(static_cast<GLsizei>(p.indices.size())), skinned_(p.skinned) {
@@ -66,12 +100,20 @@ GlModelPrimitive::GlModelPrimitive(const ModelPrimitive& p)
   glVertexAttribIPointer(3, 4, GL_UNSIGNED_SHORT, stride, at(offsetof(ModelVertex, joints)));
   glEnableVertexAttribArray(4);
   glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(ModelVertex, weights)));
+  const std::vector<glm::vec4> tangents = compute_tangents(p);
+  glGenBuffers(1, &tangent_vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, tangent_vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tangents.size() * sizeof(glm::vec4)),
+               tangents.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(5);
+  glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
   glBindVertexArray(0);
 }
 
 GlModelPrimitive::~GlModelPrimitive() {
   glDeleteBuffers(1, &ibo_);
   glDeleteBuffers(1, &vbo_);
+  glDeleteBuffers(1, &tangent_vbo_);
   glDeleteVertexArrays(1, &vao_);
 }
 
@@ -117,6 +159,18 @@ GlModel::GlModel(std::shared_ptr<const Model> model, TextureCache& textures)
     mat.set_float("_Glossiness", (1.f - mm.roughness) * (0.4f + 0.6f * mm.metallic));
     if (mm.base_color_texture >= 0) mat.texture = texture_names[mm.base_color_texture];
     materials_.push_back(std::move(mat));
+    auto id = [&](int index) -> GLuint {
+      if (index < 0 || static_cast<size_t>(index) >= texture_names.size()) return 0;
+      const TextureCache::Texture* t = textures.find(texture_names[index]);
+      return t ? t->id : 0;
+    };
+    SurfaceMaps& maps = maps_.emplace_back();
+    maps.normal = id(mm.normal_texture);
+    maps.emissive = id(mm.emissive_texture);
+    maps.metal_rough = id(mm.metallic_roughness_texture);
+    maps.normal_scale = mm.normal_scale;
+    maps.metallic = mm.metallic;
+    maps.roughness = mm.roughness;
   }
   for (const ModelMesh& mesh : m.meshes) {
     auto& out = meshes_.emplace_back();
@@ -131,6 +185,12 @@ GlModel::GlModel(std::shared_ptr<const Model> model, TextureCache& textures)
 const Material& GlModel::material(int index) const {
   return index >= 0 && static_cast<size_t>(index) < materials_.size() ? materials_[index]
                                                                       : default_;
+}
+
+const SurfaceMaps* GlModel::maps(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= maps_.size()) return nullptr;
+  const SurfaceMaps& m = maps_[index];
+  return m.normal || m.emissive || m.metal_rough ? &m : nullptr;
 }
 
 GlModel* GlRenderer::model_for(const std::string& name) {
@@ -179,6 +239,7 @@ bool GlRenderer::collect_model(const MeshRenderer& r, Item item) {
           r.materials().size() == 1 || mp.material < 0 ? 0 : static_cast<size_t>(mp.material);
       const Material* own = slot < r.materials().size() ? r.materials()[slot].get() : nullptr;
       it.material = own ? own : &gl->material(mp.material);
+      it.maps = gl->maps(mp.material);
       // One contact shadow per renderer, not one per primitive.
       if (!first) it.object = nullptr;
       first = false;

@@ -29,6 +29,7 @@ const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
+layout(location = 5) in vec4 a_tangent;
 uniform mat4 u_model;
 uniform mat4 u_view_projection;
 uniform mat3 u_normal_matrix;
@@ -36,10 +37,13 @@ uniform vec2 u_tiling;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
+out vec4 v_tangent;
 void main() {
   vec4 world = u_model * vec4(a_position, 1.0);
   v_world = world.xyz;
   v_normal = u_normal_matrix * a_normal;
+  // Primitives without tangents read the default (0, 0, 0, 1): no relief.
+  v_tangent = vec4(mat3(u_model) * a_tangent.xyz, a_tangent.w);
   v_uv = a_uv * u_tiling;
   gl_Position = u_view_projection * world;
 }
@@ -322,9 +326,9 @@ GlRenderer::Lighting GlRenderer::gather_lighting(World& world, Render& render,
   f.sun_direction = glm::normalize(glm::vec3(-0.35f, -1.f, 0.45f));
   f.sun_color = glm::vec3(0.95f, 0.92f, 0.85f);
   const Atmosphere* air = nullptr;
-  for (const Atmosphere* a : world.find_objects_of_type<Atmosphere>())
-    if (a->enabled()) {
-      air = a;
+  for (const Component* c : world.find_components(Atmosphere::static_type()))
+    if (c->enabled()) {
+      air = static_cast<const Atmosphere*>(c);
       break;
     }
   if (air) {
@@ -499,18 +503,10 @@ bool GlRenderer::draw_shadow_map(World& world, Render& render, const Camera& cam
     p->use();
     p->set("u_view_projection", light);
   }
-  const GlProgram* in_use = &depth_;
+  sort_for_drawing(items_.begin(), items_.end());
+  ProgramState state{&depth_, &skinned_depth_, &depth_, nullptr, nullptr, {}};
   for (const Item& item : items_) {
-    const GlProgram& program = item.bones ? skinned_depth_ : depth_;
-    if (&program != in_use) {
-      program.use();
-      in_use = &program;
-    }
-    if (item.bones && !item.bones->empty())
-      glUniformMatrix4fv(
-          program.uniform("u_bones"),
-          static_cast<GLsizei>(std::min<size_t>(item.bones->size(), kMaxShaderBones)), GL_FALSE,
-          &(*item.bones)[0][0][0]);
+    const GlProgram& program = use_program(item, state);
     program.set("u_model", item.model);
     draw_geometry(item);
     ++stats_.shadow_casters;
@@ -660,6 +656,59 @@ const GlMesh* GlRenderer::capsule(const glm::vec3& size) {
   return mesh.get();
 }
 
+const GlProgram& GlRenderer::use_program(const Item& item, ProgramState& state) {
+  const GlProgram& program = item.bones ? *state.skinned : *state.plain;
+  if (&program != state.in_use) {
+    program.use();
+    state.in_use = &program;
+    state.surface = nullptr;
+  }
+  // The primitives of one character share its bone list: sent once per pass.
+  if (item.bones && !item.bones->empty() && item.bones != state.bones) {
+    glUniformMatrix4fv(program.uniform("u_bones"),
+                       static_cast<GLsizei>(std::min<size_t>(item.bones->size(), kMaxShaderBones)),
+                       GL_FALSE, &(*item.bones)[0][0][0]);
+    state.bones = item.bones;
+  }
+  return program;
+}
+
+void GlRenderer::sort_for_drawing(std::vector<Item>::iterator from,
+                                  std::vector<Item>::iterator to) {
+  // Plain before skinned, then by skeleton and surface: fewer program, bone and material
+  // changes. Each item still draws with its own matrices, so the order changes nothing seen.
+  std::stable_sort(from, to, [](const Item& a, const Item& b) {
+    const bool sa = a.bones != nullptr, sb = b.bones != nullptr;
+    if (sa != sb) return sb;
+    if (a.bones != b.bones) return std::less<>()(a.bones, b.bones);
+    if (a.material != b.material) return std::less<>()(a.material, b.material);
+    return std::less<>()(a.maps, b.maps);
+  });
+}
+
+void GlRenderer::apply_surface(const GlProgram& program, const Item& item) {
+  static const Material fallback;
+  const Material& m = item.material ? *item.material : fallback;
+  LitSurface surface;
+  const Color c = m.has_color("_Color") || !m.has_color("_TintColor") ? m.color("_Color")
+                                                                      : m.color("_TintColor");
+  surface.color = to_vec4(c);
+  const Color e = m.has_color("_EmissionColor") ? m.color("_EmissionColor") : Color::black();
+  surface.emission = glm::vec3(e.r, e.g, e.b);
+  surface.gloss = m.has_float("_Glossiness") ? m.get_float("_Glossiness") : 0.25f;
+  const TextureCache::Texture* t = textures_.find(m.texture);
+  surface.texture = t ? t->id : textures_.white();
+  if (item.maps && quality_.surface_maps && show_surface_maps_) {
+    surface.normal_map = item.maps->normal;
+    surface.emissive_map = item.maps->emissive;
+    surface.metal_rough_map = item.maps->metal_rough;
+    surface.normal_scale = item.maps->normal_scale;
+    surface.metal_rough = {item.maps->metallic, item.maps->roughness};
+  }
+  apply_lit_surface(program, surface);
+  program.set("u_tiling", t ? m.texture_scale("_MainTex") : glm::vec2(1.f));
+}
+
 void GlRenderer::draw_meshes(const Camera& camera, const Lighting& lighting) {
   LitFrame frame = lighting.frame;
   frame.eye = camera.transform().position();
@@ -670,52 +719,36 @@ void GlRenderer::draw_meshes(const Camera& camera, const Lighting& lighting) {
     apply_lit_frame(*p, frame);
   }
 
-  const Material fallback;
-  const GlProgram* in_use = &lit_;
+  ProgramState state{&lit_, &skinned_, &lit_, nullptr, nullptr, {}};
   auto draw_one = [&](const Item& item) {
-    const Material& m = item.material ? *item.material : fallback;
-    const GlProgram& program = item.bones ? skinned_ : lit_;
-    if (&program != in_use) {
-      program.use();
-      in_use = &program;
-    }
-    if (item.bones && !item.bones->empty())
-      glUniformMatrix4fv(
-          program.uniform("u_bones"),
-          static_cast<GLsizei>(std::min<size_t>(item.bones->size(), kMaxShaderBones)), GL_FALSE,
-          &(*item.bones)[0][0][0]);
+    const GlProgram& program = use_program(item, state);
     program.set("u_model", item.model);
     program.set("u_normal_matrix", glm::transpose(glm::inverse(glm::mat3(item.model))));
-    LitSurface surface;
-    const Color c = m.has_color("_Color") || !m.has_color("_TintColor") ? m.color("_Color")
-                                                                        : m.color("_TintColor");
-    surface.color = to_vec4(c);
-    const Color e = m.has_color("_EmissionColor") ? m.color("_EmissionColor") : Color::black();
-    surface.emission = glm::vec3(e.r, e.g, e.b);
-    surface.gloss = m.has_float("_Glossiness") ? m.get_float("_Glossiness") : 0.25f;
-    const TextureCache::Texture* t = textures_.find(m.texture);
-    surface.texture = t ? t->id : textures_.white();
-    apply_lit_surface(program, surface);
-    program.set("u_tiling", t ? m.texture_scale("_MainTex") : glm::vec2(1.f));
+    // Neighbours in the sorted list often share a surface: set it once for the run.
+    const SurfaceKey key{item.material, item.maps};
+    if (!state.surface || *state.surface != key) {
+      apply_surface(program, item);
+      state.last = key;
+      state.surface = &state.last;
+    }
     draw_geometry(item);
     ++stats_.meshes;
   };
   const glm::vec3 eye = frame.eye;
   // Opaque first; see-through surfaces afterwards, farthest first, without writing depth.
-  std::vector<std::pair<float, const Item*>> see_through;
+  const auto opaque_end = std::stable_partition(items_.begin(), items_.end(), [](const Item& i) {
+    return !i.material || i.material->color("_Color").a >= 0.999f;
+  });
+  sort_for_drawing(items_.begin(), opaque_end);
   glDisable(GL_BLEND);
-  for (const Item& item : items_) {
-    if (item.material && item.material->color("_Color").a < 0.999f)
-      see_through.emplace_back(glm::distance(0.5f * (item.min + item.max), eye), &item);
-    else
-      draw_one(item);
-  }
-  std::sort(see_through.begin(), see_through.end(),
-            [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto it = items_.begin(); it != opaque_end; ++it) draw_one(*it);
+  auto distance = [&](const Item& i) { return glm::distance(0.5f * (i.min + i.max), eye); };
+  std::stable_sort(opaque_end, items_.end(),
+                   [&](const Item& a, const Item& b) { return distance(a) > distance(b); });
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (const auto& [distance, item] : see_through) draw_one(*item);
+  for (auto it = opaque_end; it != items_.end(); ++it) draw_one(*it);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }

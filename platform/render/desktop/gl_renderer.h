@@ -55,6 +55,9 @@ class GlRenderer {
   // (triggers stay hidden).
   void set_show_colliders(bool on) { show_colliders_ = on; }
   bool show_colliders() const { return show_colliders_; }
+  // Developer view: models without their normal, emission and metal-roughness pictures,
+  // whatever the quality allows.
+  void set_show_surface_maps(bool on) { show_surface_maps_ = on; }
 
   // Shadow map size, anti-aliasing and draw distance, from the next frame on.
   void set_quality(const RenderQuality& quality);
@@ -72,8 +75,23 @@ class GlRenderer {
     const std::vector<glm::mat4>* bones = nullptr;  // skinned: joint matrices
     glm::mat4 model{1.f};
     const Material* material = nullptr;  // null: the default material
+    const SurfaceMaps* maps = nullptr;   // a model material's extra pictures
     glm::vec3 min{0.f}, max{0.f};        // world bounds
     const Object* object = nullptr;
+  };
+  struct SurfaceKey {
+    const Material* material = nullptr;
+    const SurfaceMaps* maps = nullptr;
+    bool operator==(const SurfaceKey&) const = default;
+  };
+  // One pass's programs (the plain and the skinned vertex stage) and what is already set.
+  struct ProgramState {
+    const GlProgram* plain;
+    const GlProgram* skinned;
+    const GlProgram* in_use;
+    const std::vector<glm::mat4>* bones = nullptr;
+    const SurfaceKey* surface = nullptr;  // null: none set on the program in use
+    SurfaceKey last;
   };
   GlRenderer(std::filesystem::path content_dir, TextureCache& textures);
   bool build(std::string& error);
@@ -89,6 +107,10 @@ class GlRenderer {
   void collect(const std::vector<MeshRenderer*>& renderers, const Camera& camera, World& world);
   void draw_sky(const Camera& camera, const Lighting& lighting);
   void draw_meshes(const Camera& camera, const Lighting& lighting);
+  // Both passes: the item's program (plain or skinned) in use, with its bone matrices.
+  const GlProgram& use_program(const Item& item, ProgramState& state);
+  static void sort_for_drawing(std::vector<Item>::iterator from, std::vector<Item>::iterator to);
+  void apply_surface(const GlProgram& program, const Item& item);
   // The item's triangles with whatever program is bound: the view's and the shadow map's.
   void draw_geometry(const Item& item) const;
   void draw_contact_shadows(World& world, const Camera& camera);
@@ -112,6 +134,7 @@ class GlRenderer {
   std::vector<Item> items_;
   std::array<Material, 4> collider_materials_;
   bool show_colliders_ = false;
+  bool show_surface_maps_ = true;
   RenderQuality quality_;
   GLuint shadow_fbo_ = 0, shadow_texture_ = 0;
   int shadow_size_ = 0;
