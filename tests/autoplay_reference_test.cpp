@@ -9,7 +9,8 @@
 //
 // Every battle is played to its end, the survival one with its countdown shortened. The
 // sanitized build plays the same code many times slower: it checks a few seeds of each mode
-// (kSanitizedSeeds), the normal build all of them.
+// (kSanitizedSeeds), the normal build all of them; ZORVEX_ALL_SEEDS=1 in the environment of
+// the test binary has the sanitized build play them all too.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -78,7 +79,8 @@ constexpr uint64_t kSanitizedSeeds[] = {1, 10, 20};
 // The runs this build plays: every one, or in the sanitized build the few seeds.
 std::vector<ReferenceRun> checked_runs() {
   std::vector<ReferenceRun> runs = all_runs();
-  if (kSanitized)
+  const char* all = std::getenv("ZORVEX_ALL_SEEDS");
+  if (kSanitized && !(all && std::string(all) == "1"))
     std::erase_if(runs, [](const ReferenceRun& r) {
       return std::find(std::begin(kSanitizedSeeds), std::end(kSanitizedSeeds), r.seed) ==
              std::end(kSanitizedSeeds);
