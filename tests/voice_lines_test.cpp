@@ -300,7 +300,7 @@ TEST_F(VoiceLines, MenLeftPlaysOnlyAFilledSlotInRangeAndLogsTheRest) {
 }
 
 TEST_F(VoiceLines, GunfireDrawsItsVolumeThenOneChanceInThree) {
-  zx::Random expected = world().random();
+  zx::Random expected = world().cosmetic_random();
   std::vector<float> volumes;
   for (int i = 0; i < 300; ++i) {
     const float v = expected.range(0.01f, 0.5f);
