@@ -34,7 +34,7 @@ zx::Ref<zx::Object> find_ads_obj(const zx::World& world) {
 std::string store_link(const zx::World& world, const std::string& package_id) {
   if (!usable_package_id(package_id)) return {};
   const Get_Data_From_Server* server = Get_Data_From_Server::find(world);
-  return (server ? server->store_prefix : Get_Data_From_Server().store_prefix) + package_id;
+  return (server ? server->store_prefix : std::string(kStorePrefix)) + package_id;
 }
 
 zx::Picture picture_of(const HousePicture& downloaded) {

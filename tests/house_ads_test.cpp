@@ -4,12 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "ads/AdManager.h"
 #include "ads/Custom_Interstitial.h"
 #include "ads/Get_Data_From_Server.h"
+#include "ads/custom_banner.h"
 #include "ads/links.h"
+#include "ads/open_adv_games.h"
 #include "platform/device/device.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -231,6 +234,61 @@ TEST_F(HouseAds, OfflineTheMenuShowsNoHouseAdsAndWithoutCampaignNewGamesOpensThe
   EXPECT_FALSE(active("Canvas/MainPage/NewGames"));
   EXPECT_FALSE(active("HouseAds/Banner"));
   EXPECT_FALSE(active("HouseAds/Interstitial"));
+}
+
+// Buttons that carry a package id from the scene open that game's store page; an id that is
+// no package id opens nothing. The fixed banner set shows one of its pictures at a time.
+TEST_F(HouseAds, StoreButtonsOpenTheirPackagesAndTheFixedBannersShowOneAtATime) {
+  launch_and_download();
+  ASSERT_TRUE(engine->scenes().load_now("main_menu"));
+  step();
+  Object& page = at("Canvas/MainPage");
+  Object& pictures = world().create_object("Fixed banners", &page.transform());
+  pictures.set_active(false);
+  auto* set = pictures.add_component<custom_banner>();
+  std::vector<Object*> banners;
+  for (int i = 0; i < 3; ++i) {
+    Object& b = world().create_object("Banner " + std::to_string(i), &pictures.transform());
+    set->banners.push_back(b.ref());
+    banners.push_back(&b);
+  }
+  pictures.add_component<open_adv_games>();
+  auto count_shown = [&] {
+    return std::count_if(banners.begin(), banners.end(),
+                         [](Object* b) { return b->active_self(); });
+  };
+  pictures.set_active(true);
+  EXPECT_EQ(count_shown(), 0) << "it starts hidden";
+  EXPECT_EQ(world().find_with_tag("custom_banner"), &pictures);
+  std::set<int> drawn;
+  for (int i = 0; i < 30; ++i) {
+    world().find_with_tag("custom_banner")->send_message("screen_change");
+    EXPECT_EQ(count_shown(), 1);
+    for (int k = 0; k < 3; ++k)
+      if (banners[k]->active_self()) drawn.insert(k);
+  }
+  EXPECT_THAT(drawn, ElementsAre(0, 1, 2));
+
+  struct Case {
+    const char* id;
+    bool opens;
+  };
+  const std::string prefix = server_script().store_prefix;
+  for (const Case c :
+       {Case{"com.zorvexpub.arena", true}, Case{"com.zorvex_2.Tanks", true}, Case{"", false},
+        Case{"com.x/../../evil", false}, Case{"a b", false}, Case{"com.x&id=other", false}}) {
+    SCOPED_TRACE(c.id);
+    for (const char* type : {"custom_banner", "open_adv_games"}) {
+      const size_t before = device().opened_urls().size();
+      world().send_message_to(type, "open_link", std::string(c.id));
+      ASSERT_EQ(device().opened_urls().size(), before + (c.opens ? 1 : 0)) << type;
+      if (c.opens) {
+        EXPECT_EQ(device().opened_urls().back(), prefix + c.id);
+      }
+    }
+  }
+  set->more_game_pressed_1();
+  EXPECT_EQ(device().opened_urls().back(), links::more_games_link1);
 }
 
 }  // namespace
