@@ -12,6 +12,9 @@
 enum class account { zorvex = 0 };
 inline constexpr int kAccountCount = 43;
 
+// The store's app-details address; a game's page is this followed by its package id.
+inline constexpr const char* kStorePrefix = "https://store.zorvex.example/store/apps/details?id=";
+
 // A picture of the house ads: downloaded pixels, kept in memory only.
 using HousePicture = std::shared_ptr<const zx::WebPicture>;
 
@@ -35,8 +38,7 @@ class Get_Data_From_Server : public zx::Component {
   bool LinksGot = false;
   bool NativeIconGot = false;
   int PreRandVal = -1;
-  // The store's app-details address; a game's page is this followed by its package id.
-  std::string store_prefix = "https://store.zorvex.example/store/apps/details?id=";
+  std::string store_prefix = kStorePrefix;
 
   static int inst_counter;
   static void reset_session() { inst_counter = 0; }

@@ -12,6 +12,7 @@
 #include "platform/audio/desktop/sdl_audio_backend.h"
 #include "platform/core/world.h"
 #include "platform/desktop/window.h"
+#include "platform/device/desktop_url_opener.h"
 #include "platform/device/device.h"
 #include "platform/gui/desktop/imgui_layer.h"
 #include "platform/gui/gui.h"
@@ -156,8 +157,7 @@ void DesktopClient::attach(Engine& engine) {
       dpi > 0.f) {
     if (auto* render = world.service<Render>()) render->screen().set_dpi(dpi);
   }
-  if (auto* device = world.service<Device>())
-    device->set_url_opener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+  if (auto* device = world.service<Device>()) device->set_url_opener(open_with_desktop_opener);
   p.window->add_event_handler([&p](const SDL_Event& e) {
     p.imgui->handle(e);
     if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F3)

@@ -13,6 +13,7 @@
 #include "platform/render/render.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/analytics.h"
+#include "platform/services/share_bridge.h"
 #include "platform/services/video_ad_network.h"
 #include "platform/storage/profile_store.h"
 #include "platform/ui/localization.h"
@@ -66,6 +67,7 @@ void install_services(World& world, const EngineOptions& options) {
   const auto events = options.profile_path.parent_path() /
                       (options.profile_path.filename().string() + ".analytics.jsonl");
   world.add_service<Analytics>(events, &world.log());
+  world.add_service<ShareBridge>();
 }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {

@@ -1,7 +1,9 @@
 #include "app/registration.h"
 
 #include "ads/AdManager.h"
+#include "ads/Custom_Interstitial.h"
 #include "ads/Get_Data_From_Server.h"
+#include "ads/Share.h"
 #include "ads/ads_registration.h"
 #include "ads/house_interstitial.h"
 #include "ads/links.h"
@@ -94,6 +96,8 @@ void reset_game_session() {
   links::reset_session();
   AdManager::reset_session();
   Get_Data_From_Server::reset_session();
+  Custom_Interstitial::reset_session();
+  Share::reset_session();
   read_date_starter::dev_release = false;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/core/world.h"
 #include "platform/render/render.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/services/share_bridge.h"
 #include "platform/storage/profile_store.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -774,15 +775,15 @@ void InGameGUI::ContinuePressed() {
 
 void InGameGUI::share_game() {
   if (zx::ProfileStore* p = world().profile()) p->set_int(keys::kSharePrompt, 1);
-  if (world().send_message_to(kShare, "share_game", {}, 1) > 0) share_add_coins();
+  if (share_through_bridge()) share_add_coins();
   show(share_us_panel, false);
   show(share_added_coins, true);
   click();
 }
 
 void InGameGUI::share_add_coins() {
-  // Paid once per battle, and only where the game can really be shared.
-  if (share_bonus_paid || world().find_components(kShare).empty()) return;
+  // Paid once per battle, and only after the game was really shared.
+  if (share_bonus_paid || !share_happened) return;
   share_bonus_paid = true;
   if (zx::ProfileStore* p = world().profile()) {
     const zx::ProfileStore::Transaction payout(p);
@@ -792,8 +793,19 @@ void InGameGUI::share_add_coins() {
   show_total_coins();
 }
 
-void InGameGUI::simple_share() {
+// Hands the share to the first share bridge of the scene; true when the share sheet really
+// got it (a plugin that could not be had, or no bridge, shares nothing).
+bool InGameGUI::share_through_bridge() {
+  const auto* sheet = world().service<zx::ShareBridge>();
+  const size_t before = sheet ? sheet->calls().size() : 0;
   world().send_message_to(kShare, "share_game", {}, 1);
+  const bool shared = sheet && sheet->calls().size() > before;
+  share_happened = share_happened || shared;
+  return shared;
+}
+
+void InGameGUI::simple_share() {
+  share_through_bridge();
   click();
 }
 

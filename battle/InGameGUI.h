@@ -108,6 +108,8 @@ class InGameGUI : public zx::Component, public BattleOutcomes {
   // Extra pay-outs already granted this battle: each is paid once at most.
   bool coins_doubled = false;
   bool share_bonus_paid = false;
+  // The share sheet really got a share this battle; only then is the bonus paid.
+  bool share_happened = false;
   // "levels_unlocked" as the battle began, before a victory raises it.
   int levels_unlocked_at_start = 1;
 
@@ -169,6 +171,7 @@ class InGameGUI : public zx::Component, public BattleOutcomes {
   int last_defined_level() const;
 
  private:
+  bool share_through_bridge();
   zx::Routine payout_routine();
   zx::Routine defeat_routine();
   void tdm_scoreboard();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ads/AdManager.h"
-#include "ads/house_ad_placeholder.h"
+#include "ads/Custom_Interstitial.h"
 #include "ads/read_date.h"
 #include "ads/read_date_starter.h"
 #include "ads/reward_video_interface.h"
@@ -151,7 +151,21 @@ class AdsFlow : public ::testing::Test {
   Analytics& analytics() { return *world().service<Analytics>(); }
   Object& ad_object() { return *world().find_with_tag("ads_obj"); }
   AdManager& ads() { return *ad_object().get_component<AdManager>(); }
-  house_ad_placeholder& house() { return *ad_object().get_component<house_ad_placeholder>(); }
+  // The battle's or the menu's house interstitial.
+  Custom_Interstitial& house() {
+    return *world().find("HouseAds")->get_component<Custom_Interstitial>();
+  }
+  // Counts what the ad manager asks of the house banner from now on.
+  struct BannerCalls {
+    int shown = 0, hidden = 0;
+  };
+  std::shared_ptr<BannerCalls> count_banner_calls() {
+    auto calls = std::make_shared<BannerCalls>();
+    const Ref<Component> owner = ref_to(static_cast<Component&>(ads()));
+    AdManager::On_Show_Custom_Banner.add(owner, [calls] { ++calls->shown; });
+    AdManager::On_Hide_Custom_Banner.add(owner, [calls] { ++calls->hidden; });
+    return calls;
+  }
   int coins() { return profile().get_int(keys::kTotalCoins, 0); }
 
   test::TempFolder dir_{"ads_flow_"};
@@ -232,16 +246,18 @@ TEST_F(AdsFlow, BeforeTheReleaseOnlyTheDateCheckedInterstitialsAreDropped) {
 TEST_F(AdsFlow, OfflineNoInterstitialNoBannerChangeAndNoRewardedVideo) {
   launch();
   run("net offline");
+  const auto banner = count_banner_calls();
   battle(2);
-  EXPECT_EQ(house().banners_shown, 0);
+  EXPECT_EQ(banner->shown, 0);
   EXPECT_FALSE(ads().IsRewardedVideiLoaded_Victory());
   EXPECT_FALSE(ads().IsRewardedVideiLoaded_NotEnoughCoins());
   win();
   EXPECT_TRUE(net().shown().empty());
-  EXPECT_EQ(house().interstitials_shown, 0);
-  EXPECT_EQ(house().banners_shown, 0);
+  EXPECT_EQ(house().shown(), 0);
+  EXPECT_EQ(banner->shown, 0);
+  EXPECT_FALSE(active("HouseAds/Banner"));
   // Hiding still works; the double-coins offer is gone offline.
-  EXPECT_GE(house().banners_hidden, 1);
+  EXPECT_GE(banner->hidden, 1);
   EXPECT_FALSE(active("HUD/Results/Campaign/Double"));
   EXPECT_EQ(analytics().count(std::string(kCode) + "_For_Vidnet"), 0);
 }
@@ -267,8 +283,8 @@ TEST_F(AdsFlow, InterstitialsGoToTheNetworkWhenReadyAndToTheHouseAdOtherwise) {
     net().set_ready("LevelStartInstAd", c.ready);
     battle(2);
     EXPECT_EQ(static_cast<int>(net().shown().size()), c.network) << c.priority.size();
-    EXPECT_EQ(house().interstitials_shown, c.house) << c.priority.size();
-    EXPECT_EQ(active("Ads/HouseAds/Interstitial"), c.house == 1);
+    EXPECT_EQ(house().shown(), c.house) << c.priority.size();
+    EXPECT_EQ(active("HouseAds/Interstitial"), c.house == 1);
     // Every network ad shown is counted, from the first-run value on.
     EXPECT_EQ(analytics().count(std::string(kCode) + "_For_Vidnet"), c.network);
     EXPECT_EQ(profile().get_int(keys::kVidnetAdCount, 0), 1 + c.network);
@@ -279,22 +295,22 @@ TEST_F(AdsFlow, LevelOneAsksNoInterstitialAndTheHouseAdClosesWithItsButton) {
   launch();
   battle(1);
   EXPECT_TRUE(net().shown().empty());
-  EXPECT_EQ(house().interstitials_shown, 0);
+  EXPECT_EQ(house().shown(), 0);
   // The house banner shows while the battle waits and goes when it starts.
-  EXPECT_TRUE(active("Ads/HouseAds/Banner"));
+  EXPECT_TRUE(active("HouseAds/Banner"));
   tap("HUD/StartPanel/Start");
-  EXPECT_FALSE(active("Ads/HouseAds/Banner"));
+  EXPECT_FALSE(active("HouseAds/Banner"));
 
   run("ad ready video no");
   GameManager::instance->CallGameWon();
   step(300);
-  EXPECT_TRUE(active("Ads/HouseAds/Interstitial"));
+  EXPECT_TRUE(active("HouseAds/Interstitial"));
   // It covers the results page until closed.
   Object* dbl = world().find("HUD/Results/Campaign/Double");
   ASSERT_NE(dbl, nullptr);
   EXPECT_FALSE(world().service<UiEvents>()->tap(*dbl).ok);
-  tap("Ads/HouseAds/Interstitial/Close");
-  EXPECT_FALSE(active("Ads/HouseAds/Interstitial"));
+  tap("HouseAds/Interstitial/Close");
+  EXPECT_FALSE(active("HouseAds/Interstitial"));
   EXPECT_TRUE(world().service<UiEvents>()->tap(*dbl).ok);
 }
 

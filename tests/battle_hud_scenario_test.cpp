@@ -1,6 +1,7 @@
 // The battle HUD template in the arena, played headless: buttons are pressed through the UI
 // event system, outcomes are read from the Profile and the pages on screen.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ads/Share.h"
+#include "ads/links.h"
 #include "app/engine.h"
 #include "app/registration.h"
 #include "battle/GameManager.h"
@@ -18,7 +21,9 @@
 #include "enemies/EnemyWaveSystem.h"
 #include "enemies/NPCAttack.h"
 #include "platform/core/world.h"
+#include "platform/device/device.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/services/share_bridge.h"
 #include "platform/storage/profile_store.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -80,17 +85,6 @@ void ItemsProbe::describe(Describe<ItemsProbe>& d) {
       .op("use_medic_kit", &ItemsProbe::use_medic_kit)
       .op("calculate_variable_values", &ItemsProbe::calculate_variable_values)
       .op("set_prev_panel", &ItemsProbe::set_prev_panel);
-}
-
-// Stands in for the share service, found by its type name.
-class ShareProbe : public Component {
-  ZX_COMPONENT_NAMED(ShareProbe, "Share")
- public:
-  int shares = 0;
-  void share_game() { ++shares; }
-};
-void ShareProbe::describe(Describe<ShareProbe>& d) {
-  d.op("share_game", &ShareProbe::share_game);
 }
 
 class BattleHud : public ::testing::Test {
@@ -602,7 +596,8 @@ TEST_F(BattleHud, ExtraPayOutsArePaidOncePerWonBattle) {
     }
   }
 
-  // The share bonus: never without a share service, once with one.
+  // The share bonus: never without a share bridge, nor when its plugin could not be had;
+  // once when the share sheet really got the share.
   launch(2);
   hud_->game_is_ended(true);
   step();
@@ -613,18 +608,77 @@ TEST_F(BattleHud, ExtraPayOutsArePaidOncePerWonBattle) {
   EXPECT_TRUE(shown("HUD/ShareAdded"));
   tap("HUD/ShareAdded/Ok");
 
-  ShareProbe* share = world().create_object("Share").add_component<ShareProbe>();
+  ShareBridge& sheet = *world().service<ShareBridge>();
+  sheet.set_plugin_available(false);
+  world().create_object("Share").add_component<::Share>();
+  step();  // the bridge asks for the plugin once, when it starts
+  at("HUD/ShareUs").set_active(true);
+  tap("HUD/ShareUs/Share");
+  tap("HUD/ShareAdded/Ok");
+  EXPECT_EQ(profile().get_int("total_coins", 0), before);
+  EXPECT_TRUE(sheet.calls().empty());
+
+  ::Share::reset_session();
+  sheet.set_plugin_available(true);
+  world().create_object("Share").add_component<::Share>();
+  step();
   const int shown_before = hud_->total_coins;
   for (int i = 0; i < 2; ++i) {
     at("HUD/ShareUs").set_active(true);
     tap("HUD/ShareUs/Share");
     tap("HUD/ShareAdded/Ok");
   }
-  EXPECT_EQ(share->shares, 2);
+  EXPECT_EQ(sheet.calls().size(), 2u);
   EXPECT_EQ(profile().get_int("total_coins", 0), before + 100);
   EXPECT_EQ(hud_->total_coins, shown_before + 100);
   EXPECT_EQ(text("HUD/Results/Campaign/Coins"), std::to_string(shown_before + 100));
   EXPECT_EQ(profile().get_int("share_us_propmt", 0), 1);
+}
+
+// The results page's rate-or-more-games button opens the rating page until the player says
+// no to rating, then the publisher's other games, at once in the same battle. The rate pop-up
+// opens the rating page and remembers it; closing it does neither.
+TEST_F(BattleHud, RateOrMoreGamesFollowsTheAnswerAndTheRatePopUpRemembersARating) {
+  // The stored answer, or the one given to the question the results page asks first.
+  struct Case {
+    int stored;          // "yes_no_rate_us"
+    const char* answer;  // the question's button, when it is asked
+    bool more_games;
+  };
+  for (const Case c :
+       {Case{1, nullptr, false}, Case{0, nullptr, true}, Case{-1, "HUD/WantToRate/Yes", false},
+        Case{-1, "HUD/WantToRate/No", true}}) {
+    SCOPED_TRACE(c.answer ? c.answer : std::to_string(c.stored));
+    preset("yes_no_rate_us", c.stored);
+    launch(3);
+    links::rate_us_link = "market://details?id=com.zorvex.robots";
+    links::more_games_link = "market://search?q=pub:zorvex";
+    hud_->game_is_ended(true);
+    step();
+    EXPECT_EQ(shown("HUD/WantToRate"), c.answer != nullptr);
+    if (c.answer) tap(c.answer);
+    // A player who would rate is asked on every third level: put the pop-up away.
+    if (shown("HUD/RateUs")) tap("HUD/RateUs/Close");
+    const Device& device = *world().service<Device>();
+    tap("HUD/Results/Campaign/RateOrMore");
+    ASSERT_FALSE(device.opened_urls().empty());
+    EXPECT_EQ(device.opened_urls().back(),
+              c.more_games ? links::more_games_link : links::rate_us_link);
+  }
+
+  launch(3);
+  links::rate_us_link = "market://details?id=com.zorvex.robots";
+  const Device& device = *world().service<Device>();
+  at("HUD/RateUs").set_active(true);
+  tap("HUD/RateUs/Close");
+  EXPECT_FALSE(shown("HUD/RateUs"));
+  EXPECT_TRUE(device.opened_urls().empty());
+  EXPECT_EQ(profile().get_int("rate_us_pressed", 0), 0);
+  at("HUD/RateUs").set_active(true);
+  tap("HUD/RateUs/Rate");
+  EXPECT_FALSE(shown("HUD/RateUs"));
+  EXPECT_THAT(device.opened_urls(), ::testing::ElementsAre(links::rate_us_link));
+  EXPECT_EQ(profile().get_int("rate_us_pressed", 0), 1);
 }
 
 // ---- The battle scene -----------------------------------------------------------------------

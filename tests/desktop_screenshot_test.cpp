@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/gltf_fixture.h"
+#include "tests/web_server.h"
 
 extern char** environ;
 
@@ -608,6 +609,70 @@ TEST_F(Screenshot, TheSelfDrawnStoreShowsThePicturesOfItsStyles) {
   const auto frame = p.mean(142, 230, 145, 240);  // the card's left edge
   EXPECT_GT(frame[0], frame[2] + 80.0) << "the gold frame";
   EXPECT_GT(p.variance(), 100.0) << "the menu's picture behind";
+}
+
+// The house interstitial in the window draws the picture the game downloaded. Every picture
+// of this site is the same one, so whichever is drawn, the screen shows it.
+TEST_F(Screenshot, TheHouseInterstitialDrawsTheDownloadedPicture) {
+  const fs::path samples = fs::path(ZORVEX_TEST_DIR) / ".." / "content" / "publisher";
+  auto read = [](const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  const std::string picture = read(samples / "inst" / "3.jpg");
+  const std::string package = "com.zorvex.robots";
+  zx::test::LocalWebServer site;
+  site.http.Get(R"(/(.*))", [&](const httplib::Request& req, httplib::Response& r) {
+    if (req.path == "/" + package + "/compaign.html")
+      r.set_content(read(samples / package / "compaign.html"), "text/plain");
+    else if (req.path == "/" + package + "/ads.jpg")
+      r.set_content(read(samples / package / "ads.jpg"), "image/jpeg");
+    else if (req.path.rfind("/inst/", 0) == 0)
+      r.set_content(picture, "image/jpeg");
+    else
+      r.status = 404;
+  });
+  site.start();
+  // Two pictures before the menu; a shown picture stays while later draws find empty slots.
+  std::string text =
+      "set profile dev_rel int 1\nset profile language_selected int 1\nframes 3\n"
+      "until static Get_Data_From_Server.inst_counter >= 1 timeout 900\n"
+      "call Ads DownloadInstImage\n"
+      "until static Get_Data_From_Server.inst_counter >= 2 timeout 900\n"
+      "tap Canvas/Dialog/Yes\nuntil scene main_menu timeout 30\nframes 5\n"
+      "ad ready MainMenuInstAd no\n";
+  for (int i = 0; i < 15; ++i)
+    text +=
+        "tap Canvas/MainPage/Settings\nframes 1\ntap HouseAds/Interstitial/Close\n"
+        "tap Canvas/SettingsPage/Back\n";
+  text +=
+      "tap Canvas/MainPage/Settings\nframes 1\n"
+      "expect field HouseAds Custom_Interstitial.SelectedLink != \"\"\n";
+  const Picture shown = shot("house.png", {"--size", "1280x720", "--publisher", site.url("/"),
+                                           "--script", script("house.zxs", text).string()});
+  ASSERT_EQ(shown.width, 1280);
+
+  Picture sent;
+  int channels = 0;
+  unsigned char* data = stbi_load_from_memory(
+      reinterpret_cast<const unsigned char*>(picture.data()), static_cast<int>(picture.size()),
+      &sent.width, &sent.height, &channels, 3);
+  ASSERT_NE(data, nullptr);
+  sent.rgb.assign(data, data + static_cast<size_t>(sent.width) * sent.height * 3);
+  stbi_image_free(data);
+  // The picture fills the screen: blocks away from the buttons look as they do in it.
+  const float kx = sent.width / 1280.f, ky = sent.height / 720.f;
+  for (const auto& [x0, y0] : {std::pair{200, 150}, {600, 300}, {900, 450}, {300, 500}}) {
+    SCOPED_TRACE(std::to_string(x0) + "," + std::to_string(y0));
+    const auto on_screen = shown.mean(x0, y0, x0 + 120, y0 + 90);
+    const auto in_picture =
+        sent.mean(static_cast<int>(x0 * kx), static_cast<int>(y0 * ky),
+                  static_cast<int>((x0 + 120) * kx), static_cast<int>((y0 + 90) * ky));
+    EXPECT_LT(distance(on_screen, in_picture), 24.0);
+  }
+  site.stop();
 }
 
 }  // namespace

@@ -1,7 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/device/desktop_url_opener.h"
 #include "platform/device/device.h"
+#include "tests/game_test_support.h"
 
 namespace zx {
 namespace {
@@ -78,6 +86,38 @@ TEST(DeviceUrl, AcceptedUrlsGoToTheOpenerWhichDecidesTheResult) {
   EXPECT_THAT(handed, ElementsAre("market://details?id=a", "https://example.com"));
 
   EXPECT_STREQ(Device(world).platform_name(), "headless");
+}
+
+// The desktop's opener gets the URL as its one argument, word for word: no shell sees it, so
+// nothing in it is expanded or run. A URL the device's checks refuse never starts it.
+TEST(DeviceUrl, TheDesktopOpenerGetsTheUrlAsItsOnlyArgumentAndNeverARefusedOne) {
+  test::TempFolder dir("url_opener_");
+  const std::filesystem::path opener = dir / "opener";
+  {
+    std::ofstream script(opener);
+    script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$0.args\"\n";
+  }
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  const std::string url =
+      "https://example.com/a?b=$(touch${IFS}" + (dir / "ran").string() + ")&c=`id`;d|e";
+  ASSERT_TRUE(url_refusal(url).empty());
+  const pid_t pid = spawn_url_opener(opener.string(), url);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::ifstream args(opener.string() + ".args");
+  std::stringstream got;
+  got << args.rdbuf();
+  EXPECT_EQ(got.str(), "1\n" + url + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
+
+  std::filesystem::remove(opener.string() + ".args");
+  for (const char* refused :
+       {"http://example.com", "https://example.com/\n--x", "file:///etc", "-https://example.com"})
+    EXPECT_EQ(spawn_url_opener(opener.string(), refused), -1) << refused;
+  EXPECT_EQ(spawn_url_opener((dir / "missing").string(), "https://example.com"), -1);
+  EXPECT_FALSE(std::filesystem::exists(opener.string() + ".args"));
 }
 
 }  // namespace

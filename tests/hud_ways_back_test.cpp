@@ -81,9 +81,13 @@ std::string parent_of(const std::string& path) {
 // The panels a tap brought up: newly shown objects that the page did not show at its start
 // (the page's own parts coming back are a return, not an opening), by their topmost object.
 std::vector<std::string> opened_between(const View& before, const View& after, const View& start) {
+  // The house banner strip is no page: the ad manager and its watchdog switch it whatever
+  // page shows, and it covers nothing.
+  static const std::string kHouseBanner = "HouseAds/Banner";
   std::vector<std::string> out;
   for (const auto& p : after.shown) {
     if (before.shown.count(p) || start.shown.count(p)) continue;
+    if (p.rfind(kHouseBanner, 0) == 0) continue;
     const std::string parent = parent_of(p);
     if (!parent.empty() && after.shown.count(parent) && !before.shown.count(parent) &&
         !start.shown.count(parent))

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/Share.h"
 #include "app/driver.h"
 #include "app/engine.h"
 #include "app/game_commands.h"
@@ -20,6 +21,7 @@
 #include "platform/core/world.h"
 #include "platform/device/device.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/services/share_bridge.h"
 #include "platform/storage/profile_store.h"
 #include "platform/ui/rect_transform.h"
 #include "state/GameManager1.h"
@@ -280,6 +282,32 @@ TEST_F(MainMenu, RateLinkIsOpenedAndRemembered) {
   const auto& opened = engine_->world().service<Device>()->opened_urls();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], "https://rate.zorvex.test/app");
+}
+
+// The hub's share button hands the recommendation with the current rating link to the share
+// bridge; without the plugin nothing is shared.
+TEST_F(MainMenu, ShareHandsTheRecommendationWithTheRatingLinkToTheShareSheet) {
+  for (const bool plugin : {true, false}) {
+    SCOPED_TRACE(plugin);
+    Share::reset_session();
+    open_after(0, 0, 1);
+    ShareBridge& sheet = *engine_->world().service<ShareBridge>();
+    sheet.set_plugin_available(plugin);
+    ASSERT_EQ(run("set static links.rate_us_link https://rate.zorvex.test/app\n"
+                  "frames 2\ntap Canvas/MainPage/Share\n"),
+              0)
+        << err_.str();
+    if (!plugin) {
+      EXPECT_TRUE(sheet.calls().empty());
+      EXPECT_EQ(run("expect log \"sharePluginClass is null\"\n"), 0) << err_.str();
+      continue;
+    }
+    ASSERT_EQ(sheet.calls().size(), 1u);
+    EXPECT_EQ(sheet.calls()[0],
+              (ShareCall{"Zorvex", "Real awesome game",
+                         "Try this game as a challenge https://rate.zorvex.test/app"}));
+    EXPECT_EQ(run("expect log \"share call end\"\n"), 0) << err_.str();
+  }
 }
 
 // The store and the coins panel are told the page they were opened from, which is put away,

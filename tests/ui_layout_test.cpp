@@ -10,6 +10,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_draw.h"
@@ -210,6 +211,48 @@ TEST(UiLayout, NativeSizeIsTheSpritesPixels) {
   EXPECT_EQ(rt->size_delta, glm::vec2(170, 90));
   EXPECT_EQ(rt->anchor_max, rt->anchor_min);
   EXPECT_EQ(rt->anchored_position, glm::vec2(5, 6));
+}
+
+// Pixels made at run time draw in place of a content picture and stay alive while a widget
+// shows them; pixels whose count does not fit their size are never handed on.
+TEST(UiLayout, RuntimePixelsDrawInPlaceOfTheContentPicture) {
+  struct Pixels {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+  };
+  auto picture = std::make_shared<Pixels>(Pixels{2, 1, {255, 0, 0, 255, 0, 0, 255, 255}});
+  const RuntimePixels pixels = RuntimePixels::of(std::shared_ptr<const Pixels>(picture));
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(pixels.size, glm::ivec2(2, 1));
+  EXPECT_EQ(pixels.rgba.get(), picture->rgba.data());
+  for (const Pixels& bad : {Pixels{2, 2, std::vector<unsigned char>(8)}, Pixels{0, 1, {}},
+                            Pixels{-1, -1, std::vector<unsigned char>(4)}})
+    EXPECT_FALSE(RuntimePixels::of(std::make_shared<const Pixels>(bad)));
+  EXPECT_FALSE(RuntimePixels::of(std::shared_ptr<const Pixels>()));
+
+  World w;
+  w.add_service<UiEvents>(w).set_screen_size({1280, 720});
+  Object& c = canvas(w, "C", 0);
+  const Layout box{{0, 0}, {0, 0}, {0, 0}, {10, 10}, {100, 40}};
+  auto* image = node(w, c, "Icon", box).add_component<Image>();
+  image->show(Picture{SpriteRef{"ui/fallback"}, pixels});
+  auto* raw = node(w, c, "Raw", box).add_component<RawImage>();
+  raw->texture = "render_target";
+  picture.reset();  // the widgets keep the pixels alive
+
+  std::vector<UiDrawItem> items = build_ui_draw_list(w);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].pixels, pixels);
+  EXPECT_EQ(items[0].pixels.rgba.get()[4], 0);  // the second pixel is blue
+  EXPECT_FALSE(items[1].pixels);
+  EXPECT_EQ(items[1].source, "render_target");
+
+  image->show(Picture{SpriteRef{"ui/fallback"}, {}});
+  raw->pixels = pixels;
+  items = build_ui_draw_list(w);
+  EXPECT_FALSE(items[0].pixels);
+  EXPECT_EQ(items[0].source, "ui/fallback");
+  EXPECT_EQ(items[1].pixels, pixels);
 }
 
 TEST(UiLayout, DrawListShowsWhatIsVisibleBottomFirst) {

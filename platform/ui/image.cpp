@@ -50,9 +50,15 @@ void Image::describe(Describe<Image>& d) {
       .op("set_sprite", &Image::set_sprite);
 }
 
+void Image::show(const Picture& picture) {
+  sprite = picture.sprite;
+  pixels = picture.pixels;
+}
+
 void Image::describe_drawing(UiDrawItem& item) const {
   item.kind = UiDrawItem::Kind::Image;
   item.source = sprite.name;
+  item.pixels = pixels;
   item.image_type = image_type;
   item.fill_method = fill_method;
   item.fill_origin = fill_origin;

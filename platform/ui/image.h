@@ -3,10 +3,13 @@
 #include <string>
 
 #include "platform/core/assets.h"
+#include "platform/core/pixels.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_fields.h"
 
 namespace zx {
+
+struct Picture;
 
 // A sprite (or a plain coloured rectangle without one: panels, backgrounds). A filled image
 // shows fill_amount of itself: from the left (fill_origin 0) or right (1) edge, the bottom (0)
@@ -25,6 +28,11 @@ class Image : public Graphic {
   int fill_origin = 0;
   bool fill_clockwise = true;
   bool crop_to_fill = false;
+  // Shown in place of the sprite while set.
+  RuntimePixels pixels;
+
+  // A sprite or pixels, whichever the picture holds (its pixels when it holds both).
+  void show(const Picture& picture);
 
   float fill_amount() const { return fill_amount_.get(); }
   void set_fill_amount(float amount) { fill_amount_.set(amount); }
@@ -40,6 +48,26 @@ class Image : public Graphic {
 
  private:
   UnitInterval fill_amount_{1.f};
+};
+
+// What a picture widget shows: a content sprite, or pixels made at run time (which win).
+struct Picture {
+  SpriteRef sprite;
+  RuntimePixels pixels;
+
+  bool empty() const { return sprite.empty() && !pixels; }
+  bool operator==(const Picture&) const = default;
+};
+
+// Written in content as a sprite name; pixels only come at run time.
+template <>
+struct FieldCodec<Picture> {
+  static std::string kind() { return FieldCodec<SpriteRef>::kind(); }
+  static void read(const Json& j, Picture& v, FieldReader& r) {
+    v.pixels = {};
+    FieldCodec<SpriteRef>::read(j, v.sprite, r);
+  }
+  static Json write(const Picture& v) { return FieldCodec<SpriteRef>::write(v.sprite); }
 };
 
 template <>

@@ -12,6 +12,7 @@ void RawImage::describe(Describe<RawImage>& d) {
 void RawImage::describe_drawing(UiDrawItem& item) const {
   item.kind = UiDrawItem::Kind::RawImage;
   item.source = texture;
+  item.pixels = pixels;
 }
 
 }  // namespace zx

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/core/pixels.h"
 #include "platform/ui/graphic.h"
 
 namespace zx {
@@ -12,6 +13,8 @@ class RawImage : public Graphic {
   ZX_COMPONENT(RawImage)
  public:
   std::string texture;
+  // Shown in place of the named texture while set.
+  RuntimePixels pixels;
 
   void set_texture(std::string name) { texture = std::move(name); }
   void describe_drawing(UiDrawItem& item) const override;

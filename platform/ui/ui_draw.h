@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/pixels.h"
 #include "platform/ui/image.h"
 #include "platform/ui/mesh_effect.h"
 #include "platform/ui/rect_transform.h"
@@ -22,6 +23,7 @@ struct UiDrawItem {
   Rect rect;
   Color color = Color::white();  // the graphic's colour tinted by its button's state
   std::string source;            // Image: sprite name; RawImage: texture
+  RuntimePixels pixels;          // drawn in place of `source` when set
   Image::Type image_type = Image::Type::Simple;
   Image::FillMethod fill_method = Image::FillMethod::Horizontal;
   int fill_origin = 0;

@@ -16,6 +16,7 @@ TextureCache::TextureCache(std::vector<std::filesystem::path> folders)
 TextureCache::~TextureCache() {
   for (auto& [name, t] : textures_)
     if (t.id) glDeleteTextures(1, &t.id);
+  for (auto& [at, u] : uploaded_) glDeleteTextures(1, &u.texture.id);
   glDeleteTextures(1, &white_);
 }
 
@@ -48,6 +49,27 @@ const TextureCache::Texture* TextureCache::find(const std::string& name) {
     return &t;
   }
   return nullptr;
+}
+
+const TextureCache::Texture* TextureCache::find(const RuntimePixels& pixels) {
+  if (!pixels || pixels.size.x > kMaxSide || pixels.size.y > kMaxSide) return nullptr;
+  if (auto it = uploaded_.find(pixels.rgba.get()); it != uploaded_.end() &&
+                                                   it->second.pixels.lock() == pixels.rgba &&
+                                                   it->second.texture.size == pixels.size)
+    return &it->second.texture;
+  // A new picture: first let go of those gone since (their address may even be this one).
+  for (auto it = uploaded_.begin(); it != uploaded_.end();) {
+    if (it->second.pixels.expired() || it->first == pixels.rgba.get()) {
+      glDeleteTextures(1, &it->second.texture.id);
+      it = uploaded_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  Uploaded& u = uploaded_[pixels.rgba.get()];
+  u.pixels = pixels.rgba;
+  u.texture = upload(pixels.rgba.get(), pixels.size, false);
+  return &u.texture;
 }
 
 void TextureCache::set(const std::string& name, const unsigned char* rgba, glm::ivec2 size,

@@ -8,6 +8,8 @@
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
+#include "platform/core/pixels.h"
+
 namespace zx {
 
 // Pictures by name for the drawers: PNG files looked up in the given folders on first use,
@@ -33,6 +35,9 @@ class TextureCache {
   // beyond the 0..1 texture square (a model's), else its edges stretch.
   void set(const std::string& name, const unsigned char* rgba, glm::ivec2 size,
            bool repeat = false);
+  // Pixels made at run time, uploaded the first time they are drawn; the textures of pixels
+  // that nobody holds any more are let go. Null for empty pixels.
+  const Texture* find(const RuntimePixels& pixels);
   // A 1x1 white picture: untextured draws sample it, so one shader serves both.
   GLuint white() const { return white_; }
   // Files that exist but could not be read, with why.
@@ -44,6 +49,11 @@ class TextureCache {
   std::vector<std::filesystem::path> folders_;
   std::map<std::string, Texture, std::less<>> textures_;  // id 0: known to be missing
   std::vector<std::string> problems_;
+  struct Uploaded {
+    std::weak_ptr<const unsigned char> pixels;
+    Texture texture;
+  };
+  std::map<const unsigned char*, Uploaded> uploaded_;
   GLuint white_ = 0;
 };
 

@@ -236,7 +236,8 @@ void UiRenderer::add_mesh(const UiDrawItem& item, const UvRange& uv) {
 }
 
 void UiRenderer::add_image(const UiDrawItem& item) {
-  const TextureCache::Texture* t = textures_.find(item.source);
+  const TextureCache::Texture* t =
+      item.pixels ? textures_.find(item.pixels) : textures_.find(item.source);
   use(t ? t->id : textures_.white(), false);
   const glm::vec4 color{item.color.r, item.color.g, item.color.b, item.color.a};
   const float amount = std::clamp(item.fill_amount, 0.f, 1.f);
