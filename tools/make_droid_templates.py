@@ -140,7 +140,8 @@ def wheeled_droid():
     return {
         "name": "Wheeled Droid",
         "components": [
-            {"type": "Rigidbody", "mass": 60, "drag": 1, "angular_drag": 4,
+            # Without gravity the motor holds it at its height: it cannot sink into the floor.
+            {"type": "Rigidbody", "mass": 60, "drag": 1, "angular_drag": 4, "use_gravity": False,
              "freeze_rotation_x": True, "freeze_rotation_z": True},
             {"type": "BoxCollider", "size": [0.9, 0.9, 1.1], "center": [0, 0.55, 0]},
             {"type": "Animator", "controller": "droid"},
