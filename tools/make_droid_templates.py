@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the templates of the droids, drones, robot guns and vehicles, and their wrecks,
-into content/templates/. Their looks are composed of primitive meshes, coloured so that each
+into content/templates/, and a yard showing one of each (content/scenes/machines.json). Their looks are composed of primitive meshes, coloured so that each
 kind reads as what it is: a hovering sphere with fins, a wheeled gun carrier, a turret on a
 post, a rotor drone, an armed truck.
 
@@ -96,7 +96,7 @@ def hover_droid():
         part("FinL", "box", [0.5, 0.08, 0.35], [-0.55, 0, -0.05], DARK, rot=[0, 0, 20]),
         part("FinR", "box", [0.5, 0.08, 0.35], [0.55, 0, -0.05], DARK, rot=[0, 0, -20]),
         part("Thruster", "cylinder", [0.35, 0.15, 0.35], [0, -0.48, 0], DARK, children=[
-            fire("Jet", (0, -0.15, 0), 25, 0.25, (0.4, 0.7, 1, 1))]),
+            fire("Jet", (0, -0.15, 0), 25, 0.12, (0.4, 0.7, 1, 1))]),
     ])
     return {
         "name": "Hover Droid",
@@ -438,12 +438,53 @@ TEMPLATES = {
 }
 
 
+def machines_scene():
+    """A yard with one of each kind, for looking at them: `zorvex --scene machines`."""
+    def at(template, pos, yaw=0):
+        return {"template": template, "position": pos, "rotation": [0, yaw, 0]}
+    return {"objects": [
+        {"name": "Ground", "position": [0, -0.5, 0], "components": [
+            {"type": "BoxCollider", "size": [80, 1, 80]},
+            {"type": "MeshRenderer", "mesh": "box", "size": [80, 1, 80],
+             "materials": [{"name": "sand", "colors": {"_Color": "#c8b48a"}}]}]},
+        {"name": "Wall", "position": [0, 1.5, 22], "components": [
+            {"type": "BoxCollider", "size": [40, 3, 1]},
+            {"type": "MeshRenderer", "mesh": "box", "size": [40, 3, 1],
+             "materials": [{"name": "wall", "colors": {"_Color": "#8a8478"}}]}]},
+        # Stands where the player would: the machines wake and turn to him.
+        {"name": "Player", "tag": "Player", "position": [0, 1, -14], "components": [
+            {"type": "SphereCollider", "radius": 0.5},
+            {"type": "Rigidbody", "is_kinematic": True}]},
+        at("droid_hover", [-4.5, 1.6, 3], 200),
+        at("droid_wheeled", [-1.6, 0, 2], 170),
+        at("droid_turret", [1.6, 0, 3], 180),
+        at("drone", [4.2, -0.8, 4], 180),
+        at("vehicle_truck", [-2, 0, 11], 150),
+        at("droid_wheeled_wreck", [6, 0, 10], 40),
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2.4, -5.5],
+         "rotation": [9, 0, 0], "components": [{"type": "Camera"}]},
+        {"name": "Sun", "rotation": [50, -30, 0], "components": [
+            {"type": "Light", "kind": 0, "intensity": 1.0}]},
+    ]}
+
+
+SCENES = {"machines": machines_scene}
+
+
 def main():
     check = "--check" in sys.argv[1:]
     differ = []
     for name, build in TEMPLATES.items():
         text = json.dumps(build(), indent=2) + "\n"
         path = OUT / f"{name}.json"
+        if check:
+            if not path.exists() or path.read_text() != text:
+                differ.append(path.name)
+        else:
+            path.write_text(text)
+    for name, build in SCENES.items():
+        text = json.dumps(build(), indent=2) + "\n"
+        path = ROOT / "content" / "scenes" / f"{name}.json"
         if check:
             if not path.exists() or path.read_text() != text:
                 differ.append(path.name)
