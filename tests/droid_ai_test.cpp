@@ -19,6 +19,9 @@
 #include "enemies/rustborn/WheelerAttackMoveController.h"
 #include "enemies/rustborn/WheelerMovementMotor.h"
 #include "platform/core/math.h"
+#include "platform/nav/nav_geometry.h"
+#include "platform/nav/nav_mesh_agent.h"
+#include "platform/nav/nav_service.h"
 #include "tests/droid_fixture.h"
 
 namespace zx::test {
@@ -353,6 +356,33 @@ TEST_F(DroidBrain, APatrolWalksItsRouteInOrder) {
     world.destroy_scene_objects();
     step();
   }
+}
+
+TEST_F(DroidBrain, ANavigatingDroidIsHomeOnceItsPathIsReadyAndItIsWithinATenth) {
+  auto& nav = world.add_service<NavService>(world);
+  NavGeometry floor;
+  floor.add_quad({-10, 0, -10}, {-10, 0, 10}, {10, 0, 10}, {10, 0, -10});
+  ASSERT_TRUE(nav.build("floor", floor.vertices, floor.indices));
+  player({0, 0, 30});
+  Droid d = droid({0, 0, 0});
+  auto* agent = d.root->add_component<NavMeshAgent>();
+  agent->stopping_distance = 0.f;  // an agent stopping right on its goal never gets below 0
+  AI& b = brain(d);
+  auto* back = d.brainObject->add_component<ReturnMoveController>();
+  b.behaviourOnLostTrack = ref_to(*back);
+  step();
+  wake(d);
+  ASSERT_TRUE(b.SupportsNavMesh());
+  // Away from its start, sent back.
+  ASSERT_TRUE(agent->warp({6, 0, 0}));
+  back->set_enabled(false);
+  b.OnLostTrack();
+  EXPECT_EQ(back->onUpdate, ReturnMoveController::Step::NavMesh);
+  EXPECT_TRUE(back->enabled());
+  for (int i = 0; i < 600 && back->enabled(); ++i) step();
+  EXPECT_FALSE(back->enabled());
+  EXPECT_FALSE(b.IsActive());
+  EXPECT_LT(glm::distance(d.root->transform().position(), glm::vec3(0, 0, 0)), 0.2f);
 }
 
 TEST_F(DroidBrain, AWreckWithNoBurnSpeedBurnsOutAtOnce) {

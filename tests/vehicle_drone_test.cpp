@@ -16,6 +16,7 @@
 #include "enemies/EnemyWaveSystem.h"
 #include "enemies/Explosion.h"
 #include "enemies/NPCRegistry.h"
+#include "enemies/ShootingPoint.h"
 #include "enemies/robotShoot.h"
 #include "platform/ui/text.h"
 #include "state/battle_session.h"
@@ -348,6 +349,32 @@ TEST_F(DroidWorld, AnExplosionFallsOffWithTheSquareOfTheDistance) {
   e->effectRadius = 0.f;
   blast.set_active(true);
   EXPECT_EQ(targets[0]->hits.size(), 1u);
+}
+
+TEST_F(DroidWorld, AMuzzleReusesAFreeEffectAndRunsTheGunsAnimatorWhileOn) {
+  Object& gun = object("Gun", {0, 1, 0});
+  auto* animator = gun.add_component<Animator>();
+  animator->controller.name = "droid";
+  Object& muzzle = object("Muzzle", {0, 1, 0.5f}, &gun);
+  muzzle.set_active(false);
+  auto* point = muzzle.add_component<ShootingPoint>();
+  point->WeaponAnimator = ref_to(*animator);
+  point->ParticleToSpawnPrefab = TemplateRef{"muzzle_flash"};
+  animator->set_enabled(false);
+  muzzle.set_active(true);
+  EXPECT_TRUE(animator->enabled());
+  ASSERT_EQ(point->ObjToSpawn.size(), 1u);
+  Object* flash = point->ObjToSpawn[0].get();
+  EXPECT_NEAR(glm::distance(flash->transform().position(), glm::vec3(0, 1, 0.5f)), 0.f, 1e-4f);
+  muzzle.set_active(false);
+  EXPECT_FALSE(animator->enabled());
+  muzzle.set_active(true);
+  EXPECT_EQ(point->ObjToSpawn.size(), 2u);  // the first still shows
+  flash->set_active(false);
+  muzzle.set_active(false);
+  muzzle.set_active(true);
+  EXPECT_EQ(point->ObjToSpawn.size(), 2u);
+  EXPECT_TRUE(flash->active_self());
 }
 
 TEST_F(DroidWorld, FloatingScoresShowTenToTwentyNineAndAreReusedOnceGone) {
