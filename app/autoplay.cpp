@@ -15,6 +15,8 @@
 #include "battle/InGameGUI.h"
 #include "enemies/AI.h"
 #include "enemies/CharacterDamage.h"
+#include "enemies/DroidHealth.h"
+#include "enemies/EnemyVehicleHealth.h"
 #include "enemies/NPCRegistry.h"
 #include "menus/loading_text.h"
 #include "platform/core/math.h"
@@ -459,9 +461,29 @@ std::vector<Autoplay::Enemy> Autoplay::look_for_enemies(const glm::vec3& camera)
     if (e.distance > kSightRange) continue;
     out.push_back(e);
   }
+  add_machines(camera, out);
   std::sort(out.begin(), out.end(),
             [](const Enemy& a, const Enemy& b) { return a.distance < b.distance; });
   return out;
+}
+
+// Droids, drones and vehicles: aimed at the middle of their collider. A droid still asleep
+// in its activator counts too, so that the bot walks up and wakes it.
+void Autoplay::add_machines(const glm::vec3& camera, std::vector<Enemy>& out) {
+  const auto add = [&](Object& o) {
+    Enemy e;
+    e.object = o.ref();
+    const Collider* c = o.get_component_in_children<Collider>();
+    e.chest = c && !c->is_trigger() && o.active_in_scene()
+                  ? c->bounds().center()
+                  : o.transform().position() + glm::vec3(0.f, 1.f, 0.f);
+    e.distance = glm::length(e.chest - camera);
+    if (e.distance <= kSightRange) out.push_back(e);
+  };
+  for (DroidHealth* droid : world_.find_objects_of_type<DroidHealth>(true))
+    if (!droid->dead && droid->health > 0.f && !droid->object().destroyed()) add(droid->object());
+  for (EnemyVehicleHealth* vehicle : world_.find_objects_of_type<EnemyVehicleHealth>())
+    if (vehicle->hitPoints > 0.f) add(vehicle->object());
 }
 
 void Autoplay::aim_at(AutoplayIntent& in, const glm::vec3& eye, const glm::vec3& forward,

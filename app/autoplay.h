@@ -157,6 +157,7 @@ class Autoplay {
               const glm::vec3& point, float& error_degrees);
   void handle_weapon(AutoplayIntent& in, bool aimed, bool threatened);
   // Hands the intent to the player: written into its input state, or touched in.
+  void add_machines(const glm::vec3& camera, std::vector<Enemy>& out);
   void apply_intent(InputControl& in);
   bool touch_controls_ready();
   void use_medical_kit();

@@ -7,8 +7,10 @@
 #include "audio/voice_line.h"
 #include "enemies/AI.h"
 #include "enemies/CharacterDamage.h"
+#include "enemies/DroidHealth.h"
 #include "enemies/WaypointGroup.h"
 #include "platform/core/world.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/scene_manager.h"
 #include "player/WeaponEffects.h"
 #include "state/battle_mode.h"
@@ -49,6 +51,10 @@ void EnemyWaveSystem::describe(zx::Describe<EnemyWaveSystem>& d) {
       .field("EnemyToSpawn", &EnemyWaveSystem::EnemyToSpawn)
       .field("SniperEnemy", &EnemyWaveSystem::SniperEnemy)
       .field("EnemyToSpawnTdm", &EnemyWaveSystem::EnemyToSpawnTdm)
+      .field("MachineToSpawn", &EnemyWaveSystem::MachineToSpawn)
+      .field("MachinesFromLevel", &EnemyWaveSystem::MachinesFromLevel)
+      .field("VehicleToSpawn", &EnemyWaveSystem::VehicleToSpawn)
+      .field("VehiclesFromLevel", &EnemyWaveSystem::VehiclesFromLevel)
       .field("StarterScript", &EnemyWaveSystem::StarterScript)
       .field("GameManagerScript", &EnemyWaveSystem::GameManagerScript)
       .field("InGameGuiScript", &EnemyWaveSystem::InGameGuiScript)
@@ -169,6 +175,39 @@ const zx::TemplateRef* EnemyWaveSystem::random_enemy() {
   return &EnemyToSpawn[world().random().range(0, static_cast<int>(EnemyToSpawn.size()))];
 }
 
+const zx::TemplateRef* EnemyWaveSystem::random_of(const std::vector<zx::TemplateRef>& from) {
+  if (from.empty()) return nullptr;
+  return &from[world().random().range(0, static_cast<int>(from.size()))];
+}
+
+bool EnemyWaveSystem::campaign_from(int fromLevel) {
+  return fromLevel > 0 && battle_mode(world()) == BattleMode::Campaign &&
+         level_index() >= fromLevel;
+}
+
+bool EnemyWaveSystem::has_room(const zx::Object& point) const {
+  auto* physics = world().service<zx::Physics>();
+  if (!physics) return true;
+  const glm::vec3 above = point.transform().position() + glm::vec3(0.f, kRoomHeight, 0.f);
+  return physics
+      ->overlap_sphere(above, kRoomRadius, zx::LayerMask::everything(), zx::QueryTriggers::Ignore)
+      .empty();
+}
+
+// On a point of the band that no soldier of the wave took and with room for it; none, no
+// vehicle.
+void EnemyWaveSystem::place_vehicle() {
+  const zx::TemplateRef* tpl = random_of(VehicleToSpawn);
+  if (!tpl) return;
+  for (const zx::Ref<zx::Object>& p : SlectedPoints) {
+    if (!p || std::find(FilteredPoints.begin(), FilteredPoints.end(), p) != FilteredPoints.end() ||
+        !has_room(*p))
+      continue;
+    world().scenes().instantiate(*tpl, p->transform().position(), p->transform().rotation());
+    return;
+  }
+}
+
 zx::Object* EnemyWaveSystem::spawn_at(const zx::TemplateRef& tpl, const zx::Object& point) {
   if (tpl.empty()) return nullptr;
   zx::Object* soldier = world().scenes().instantiate(tpl, point.transform().position(),
@@ -178,6 +217,9 @@ zx::Object* EnemyWaveSystem::spawn_at(const zx::TemplateRef& tpl, const zx::Obje
   // Its death is counted here.
   for (CharacterDamage* health : soldier->get_components_in_children<CharacterDamage>(true))
     health->WaveSystemScript = zx::ref_to(*this);
+  // A droid's soldier health has left its hierarchy already, when the droid was created.
+  for (DroidHealth* droid : soldier->get_components_in_children<DroidHealth>(true))
+    if (droid->_char) droid->_char->WaveSystemScript = zx::ref_to(*this);
   return soldier;
 }
 
@@ -200,8 +242,17 @@ int EnemyWaveSystem::spawn_distance_wave(const glm::vec3& around) {
                            : "no spawning point in the level's distance band: using them all");
   }
   FilteredPoints = draw_distinct(SlectedPoints, wave.NumOfEnemiesInWave);
-  for (const auto& p : FilteredPoints)
-    if (const zx::TemplateRef* tpl = random_enemy()) spawn_at(*tpl, *p);
+  // A droid has no navigation agent to walk it out of cover it was placed in: it takes the
+  // first point with room around it, and without one the wave is all soldiers.
+  size_t machineAt = FilteredPoints.size();
+  if (campaign_from(MachinesFromLevel) && !MachineToSpawn.empty())
+    for (size_t i = 0; i < FilteredPoints.size() && machineAt == FilteredPoints.size(); ++i)
+      if (FilteredPoints[i] && has_room(*FilteredPoints[i])) machineAt = i;
+  for (size_t i = 0; i < FilteredPoints.size(); ++i) {
+    const zx::TemplateRef* tpl = i == machineAt ? random_of(MachineToSpawn) : random_enemy();
+    if (tpl) spawn_at(*tpl, *FilteredPoints[i]);
+  }
+  if (WaveSpawned == 0 && campaign_from(VehiclesFromLevel)) place_vehicle();
 
   if (st->snipers_allowed() && wave.NumOfSniperEnemies > 0) {
     SlectedPoints = alive(st->sniper_points());

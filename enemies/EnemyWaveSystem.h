@@ -23,6 +23,13 @@ class EnemyWaveSystem : public zx::Component {
   std::vector<zx::TemplateRef> EnemyToSpawn;
   zx::TemplateRef SniperEnemy;
   zx::TemplateRef EnemyToSpawnTdm;
+  // From level MachinesFromLevel on (0: never) one soldier of each campaign wave is a droid or
+  // drone of MachineToSpawn, counted as a soldier; from VehiclesFromLevel on the first wave
+  // also brings a vehicle of VehicleToSpawn, which holds no wave back.
+  std::vector<zx::TemplateRef> MachineToSpawn;
+  int MachinesFromLevel = 0;
+  std::vector<zx::TemplateRef> VehicleToSpawn;
+  int VehiclesFromLevel = 0;
   zx::Ref<LevelLayout> StarterScript;
   // Where the battle controller and the HUD sit; their answerers hear the outcomes.
   zx::Ref<zx::Object> GameManagerScript;
@@ -99,6 +106,15 @@ class EnemyWaveSystem : public zx::Component {
                                                  int count);
   zx::Object* spawn_at(const zx::TemplateRef& tpl, const zx::Object& point);
   const zx::TemplateRef* random_enemy();
+  // A random template of `from`; null when it is empty.
+  const zx::TemplateRef* random_of(const std::vector<zx::TemplateRef>& from);
+  // The campaign level reached `fromLevel` (0: never).
+  bool campaign_from(int fromLevel);
+  void place_vehicle();
+  // Nothing solid within kRoomRadius of the point kRoomHeight above it (the ground is below).
+  bool has_room(const zx::Object& point) const;
+  static constexpr float kRoomHeight = 1.6f;
+  static constexpr float kRoomRadius = 1.4f;
   void spawn_tdm_replacement(bool sniper);
   void refill_survival();
   // After a soldier is gone: replace it, refill, or go on to the next wave or the victory.

@@ -61,7 +61,7 @@ bool MakeCrossHairRed::IsTarget(zx::Object& hit) {
     return soldier && !soldier->IsCompanion && !soldier->dead && soldier->hitPoints > 0.f;
   }
   if (const auto* vehicle = hit.get_component_in_parent<EnemyVehicleHealth>(true))
-    return vehicle->health > 0.f;
+    return vehicle->hitPoints > 0.f;
   const auto* droid = hit.get_component<DroidHealth>();
   return droid && droid->health > 0.f;
 }

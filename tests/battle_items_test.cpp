@@ -264,6 +264,7 @@ TEST_F(BattleItems, AirStrikeTargetsSoldiersThenVehiclesThenDroidsAndExplosionRe
   DroidHealth* d1 = add_droid("Droid 1", {-10, 0, 12});
   DroidHealth* d2 = add_droid("Droid 2", {-12, 0, 14});
   const Ref<Object> ra = a->object().ref(), rb = b->object().ref();
+  const Ref<Object> rtruck = truck->object().ref();
   step();
 
   press_air_strike();
@@ -286,7 +287,7 @@ TEST_F(BattleItems, AirStrikeTargetsSoldiersThenVehiclesThenDroidsAndExplosionRe
   EXPECT_NEAR(waves_->explosions[1].x, 6.f, 1e-3f);
   EXPECT_FLOAT_EQ(mate->hitPoints, 100.f);
   EXPECT_FALSE(mate->dead);
-  EXPECT_LE(truck->health, 100.f - MissileMovement::kStrikeDamage);
+  EXPECT_FALSE(rtruck);  // blown up
   EXPECT_LE(d1->health, 0.f);
   EXPECT_LE(d2->health, 0.f);
   EXPECT_TRUE(d1->_char->deathCounted);
@@ -365,6 +366,7 @@ TEST_F(BattleItems, JetLivesTenSecondsOrEightWithoutPlayerAndFreesTheButton) {
 TEST_F(BattleItems, MissileReachesAMovingTargetWithinAFrameStep) {
   open();
   EnemyVehicleHealth* truck = add_vehicle("Truck", {0, 0, 10.37f});
+  truck->hitPoints = MissileMovement::kStrikeDamage + 100.f;
   Object* m =
       world().scenes().instantiate(TemplateRef{"missile"}, {0, 0, 0}, glm::quat(1, 0, 0, 0));
   ASSERT_NE(m, nullptr);
@@ -375,7 +377,7 @@ TEST_F(BattleItems, MissileReachesAMovingTargetWithinAFrameStep) {
     step();
   }
   EXPECT_FALSE(missile);
-  EXPECT_FLOAT_EQ(truck->health, 100.f - MissileMovement::kStrikeDamage);
+  EXPECT_FLOAT_EQ(truck->hitPoints, 100.f);
 }
 
 TEST_F(BattleItems, MissileWithoutTargetStopsAndIsRemovedAfterAWhile) {

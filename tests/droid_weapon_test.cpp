@@ -48,6 +48,9 @@ class RecordingHealth : public zx::Component, public IHealth {
   ZX_COMPONENT(RecordingHealth)
  public:
   std::vector<DamageInfo> hits;
+  bool dead = false;
+  bool Dead() const override { return dead; }
+  void SetDead(bool d) override { dead = d; }
   void OnDamage(const DamageInfo& info) override { hits.push_back(info); }
   float CurrentHealth() const override {
     float health = 100.f;

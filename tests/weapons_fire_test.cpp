@@ -148,7 +148,7 @@ TEST_F(WeaponFire, AHitHurtsTargetsByTheirKind) {
          Object& truck = t.world().create_object("Truck");
          EnemyVehicleHealth* v = truck.add_component<EnemyVehicleHealth>();
          t.box("Door", ahead, glm::vec3(1.f), &truck.transform());
-         return std::function<float()>([v] { return v->health; });
+         return std::function<float()>([v] { return v->hitPoints; });
        },
        10.f, 14.f},
       {"soldier's head, damage x2",

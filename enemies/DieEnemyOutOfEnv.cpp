@@ -1,0 +1,3 @@
+#include "enemies/DieEnemyOutOfEnv.h"
+
+void DieEnemyOutOfEnv::describe(zx::Describe<DieEnemyOutOfEnv>&) {}

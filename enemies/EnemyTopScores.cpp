@@ -1,0 +1,66 @@
+#include "enemies/EnemyTopScores.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/core/math.h"
+#include "platform/core/world.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/ui/text.h"
+
+void EnemyTopScores::describe(zx::Describe<EnemyTopScores>& d) {
+  d.field("mainCam", &EnemyTopScores::mainCam)
+      .field("EnemyTopScoresTextGO", &EnemyTopScores::EnemyTopScoresTextGO)
+      .field("EnemyTopScoresTextObject", &EnemyTopScores::EnemyTopScoresTextObject)
+      .op("pool", &EnemyTopScores::pool)
+      .op("single", &EnemyTopScores::single);
+}
+
+void EnemyTopScores::awake() {
+  if (!mainCam)
+    if (zx::Camera* cam = zx::Camera::main(world())) mainCam = zx::ref_to(*cam);
+}
+
+void EnemyTopScores::update() {
+  if (!mainCam)
+    if (zx::Camera* cam = zx::Camera::main(world())) mainCam = zx::ref_to(*cam);
+  if (mainCam) {
+    const glm::vec3 to = mainCam->transform().position() - transform().position();
+    transform().set_rotation(zx::look_rotation(-to, zx::kUp, transform().rotation()));
+  }
+  const float dt = world().time().delta_time();
+  for (Shown& s : shown_) {
+    if (!s.text || !s.text->active_self()) continue;
+    s.since += dt;
+    zx::Transform& t = s.text->transform();
+    t.set_position(t.position() + zx::kUp * kRiseSpeed * dt);
+    if (s.since >= kShowTime) s.text->set_active(false);
+  }
+  std::erase_if(shown_, [](const Shown& s) { return !s.text || !s.text->active_self(); });
+}
+
+void EnemyTopScores::Show(zx::Object& text) {
+  text.set_active(true);
+  if (auto* label = text.get_component<zx::Text>())
+    label->text = std::to_string(world().random().range(kScoreMin, kScoreMax + 1));
+  text.transform().set_position(transform().position());
+  std::erase_if(shown_, [&](const Shown& s) { return s.text.get() == &text; });
+  shown_.push_back({text.ref(), 0.f});
+}
+
+void EnemyTopScores::pool() {
+  for (zx::Ref<zx::Object>& t : EnemyTopScoresTextGOList)
+    if (t && !t->active_self()) {
+      Show(*t);
+      return;
+    }
+  if (!EnemyTopScoresTextGO || !world().has_scenes()) return;
+  zx::Object* made = world().scenes().instantiate(EnemyTopScoresTextGO, &transform());
+  if (!made) return;
+  EnemyTopScoresTextGOList.push_back(made->ref());
+  Show(*made);
+}
+
+void EnemyTopScores::single() {
+  if (EnemyTopScoresTextObject) Show(*EnemyTopScoresTextObject);
+}

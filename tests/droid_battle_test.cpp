@@ -1,0 +1,105 @@
+// The battle scene from the level on which its waves bring droids, drones and a vehicle: the
+// bot wins it, killing the machines as well as the soldiers; the air strike takes the machines
+// along with the soldiers.
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "app/autoplay.h"
+#include "app/engine.h"
+#include "app/registration.h"
+#include "enemies/DroidHealth.h"
+#include "enemies/EnemyVehicleHealth.h"
+#include "enemies/EnemyWaveSystem.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/storage/profile_store.h"
+#include "state/battle_session.h"
+#include "state/profile_keys.h"
+#include "tests/battle_flow_fixture.h"
+#include "tests/game_test_support.h"
+
+namespace zx {
+namespace {
+
+class DroidBattle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    register_all_components();
+    test::reset_game_session();
+  }
+  void TearDown() override {
+    engine_.reset();
+    test::reset_game_session();
+  }
+  // A fresh launch of the bot on a campaign level, as `zorvex --autoplay --level N` starts.
+  Autoplay& launch(int level, uint64_t seed) {
+    EngineOptions o;
+    o.profile_path = dir_ / "profile.db";
+    o.seed = seed;
+    engine_ = std::make_unique<Engine>(o);
+    EXPECT_TRUE(engine_->scenes().load_now("startup"));
+    AutoplaySettings s;
+    s.level = level;
+    s.seed = seed;
+    return install_autoplay(engine_->world(), engine_->profile(), s);
+  }
+
+  test::TempFolder dir_{"droid_battle_"};
+  std::unique_ptr<Engine> engine_;
+};
+
+TEST_F(DroidBattle, TheBotWinsALevelWithDroidsAndAVehicleAndDestroysThem) {
+  Autoplay& bot = launch(4, 2);
+  World& w = engine_->world();
+  std::set<const Object*> machines, vehicles;
+  std::set<const Object*> died;
+  for (int f = 0; f < 60 * 60 * 5 && !bot.finished(); ++f) {
+    engine_->step();
+    for (DroidHealth* d : w.find_objects_of_type<DroidHealth>(true)) {
+      machines.insert(&d->object());
+      if (d->dead) died.insert(&d->object());
+    }
+    for (EnemyVehicleHealth* v : w.find_objects_of_type<EnemyVehicleHealth>(true))
+      vehicles.insert(&v->object());
+  }
+  const AutoplayReport r = bot.report();
+  EXPECT_EQ(r.outcome, "won");
+  EXPECT_GE(machines.size(), 2u);  // one a wave
+  EXPECT_EQ(died.size(), machines.size());
+  EXPECT_EQ(vehicles.size(), 1u);
+  EXPECT_TRUE(w.find_objects_of_type<EnemyVehicleHealth>(true).empty());  // blown up
+}
+
+}  // namespace
+}  // namespace zx
+
+namespace zx {
+namespace {
+
+class DroidBattleItems : public battle_flow::BattleFlow {};
+
+TEST_F(DroidBattleItems, TheAirStrikeTakesTheAwakeMachinesAndTheVehicleAlongWithTheSoldiers) {
+  launch({.level = 4, .profile = [](ProfileStore& p) { p.set_int(keys::kAirStrikeCount, 1); }});
+  press_start();
+  step_seconds(1.f);
+  std::vector<DroidHealth*> awake = world().find_objects_of_type<DroidHealth>();
+  const std::vector<EnemyVehicleHealth*> trucks =
+      world().find_objects_of_type<EnemyVehicleHealth>();
+  ASSERT_FALSE(awake.empty()) << "no droid awake on the field";
+  ASSERT_EQ(trucks.size(), 1u);
+  const Ref<Object> truck = trucks[0]->object().ref();
+  const size_t soldiers = living_enemies().size();  // droids are counted apart
+  const int killed = battle_session().soldier_killed;
+
+  tap("HUD/InGame/GamePlay/AirStrike");
+  step_seconds(6.f);
+  for (DroidHealth* d : awake) EXPECT_TRUE(d->dead) << d->object().name();
+  EXPECT_FALSE(truck);
+  // Each struck soldier and droid counted once; the vehicle is no kill.
+  EXPECT_GE(battle_session().soldier_killed - killed, static_cast<int>(awake.size()));
+  EXPECT_LE(battle_session().soldier_killed - killed, static_cast<int>(soldiers + awake.size()));
+}
+
+}  // namespace
+}  // namespace zx
