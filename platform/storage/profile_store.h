@@ -112,6 +112,8 @@ class ProfileStore {
   long long commits() const { return commits_; }
 
   const std::filesystem::path& path() const { return path_; }
+  // Where failures are reported; null for nowhere (the log is gone before the store).
+  void set_log(Log* log) { log_ = log; }
 
  private:
   // One value as kept in the file: an integer, a float's bit pattern, or a text.
