@@ -28,7 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store.set_int("total_coins", 7);
     if (store.get_int("total_coins") != 7) std::abort();
   }
+  // A file that cannot be opened at all leaves the run with a store in memory, as the log
+  // says; any other write that was saved reads back.
+  bool memory_only = false;
+  for (const auto& line : log.lines())
+    memory_only |= line.text.find("cannot be opened") != std::string::npos;
   zx::ProfileStore again(file, &log);
-  if (again.saving() && again.get_int("total_coins") != 7) std::abort();
+  if (!memory_only && again.saving() && again.get_int("total_coins") != 7) std::abort();
   return 0;
 }
