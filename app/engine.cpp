@@ -82,7 +82,12 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   install_services(*world_, options_);
 }
 
-Engine::~Engine() = default;
+Engine::~Engine() {
+  // The world's teardown may still write to the profile; its last commit comes after the
+  // world, and with it the log, is gone, so it reports through the saving listener only.
+  world_.reset();
+  profile_->set_log(nullptr);
+}
 
 SceneManager& Engine::scenes() {
   return world_->scenes();

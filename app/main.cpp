@@ -296,6 +296,15 @@ int main(int argc, char** argv) {
 
   zx::Engine engine(cl.engine);
   engine.set_quit_check([] { return g_stop != 0; });
+  // Without --verbose the log stays quiet: a player still learns that progress is not saved.
+  if (!cl.engine.echo_log)
+    engine.profile().set_saving_listener([](bool saving, const std::string& why) {
+      if (saving)
+        std::cerr << "zorvex: progress is saved again\n";
+      else
+        std::cerr << "zorvex: progress is not being saved (" << why
+                  << "); it is kept and saving is retried\n";
+    });
   // Kept for the runs after this one, as a settings screen would keep it.
   if (cl.quality) engine.profile().set_string(keys::kQuality, zx::quality_name(*cl.quality));
   if (desktop) desktop->attach(engine);

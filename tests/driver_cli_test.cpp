@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -234,6 +235,24 @@ TEST_F(CliTest, ASignalEndsALongScriptLoop) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(read_file(err), script.string() + ":3: stopped (interrupted)\n");
   }
+}
+
+// A profile that takes no writes for the whole run (here another program holds it locked):
+// the run goes on, says so on stderr without --verbose, and ends cleanly.
+TEST_F(CliTest, AProfileThatCannotBeSavedIsToldOnStderr) {
+  const std::string file = profile();
+  ASSERT_EQ(zorvex({"--headless", "--profile", file, "--scene", "demo", "--frames", "1"}).code, 0);
+  sqlite3* locker = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &locker), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const Outcome o = zorvex({"--headless", "--profile", file, "--scene", "demo", "--script", "-"},
+                           "set profile a int 1\nexpect profile a == 1\n");
+  sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(locker);
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err,
+            "zorvex: progress is not being saved (database is locked); it is kept and saving is "
+            "retried\n");
 }
 
 TEST_F(CliTest, QualityIsKeptInTheProfile) {

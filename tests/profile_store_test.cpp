@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -486,9 +487,12 @@ TEST_F(ProfileStoreTest, TransactionCommitsAtItsCloseInsideABatch) {
 }
 
 // A commit that cannot be made is reported for each write it held, as a lone write's failure
-// is, and the reads go back to what the file holds.
-TEST_F(ProfileStoreTest, FailedCommitIsReportedForEveryWrite) {
+// is; the writes are kept, read back as written, and saved by the next commit that can be made.
+TEST_F(ProfileStoreTest, FailedCommitIsReportedForEveryWriteAndKeptForTheNext) {
   ProfileStore store(path_, &log_);
+  std::vector<std::pair<bool, std::string>> told;
+  store.set_saving_listener(
+      [&](bool saving, const std::string& why) { told.emplace_back(saving, why); });
   store.set_int("coins", 10);
   sqlite3* locker = nullptr;
   ASSERT_EQ(sqlite3_open(path_.c_str(), &locker), SQLITE_OK);
@@ -499,20 +503,111 @@ TEST_F(ProfileStoreTest, FailedCommitIsReportedForEveryWrite) {
     store.set_int("coins", 20);
     store.set_string("name", "Zed");
   }
-  sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(locker);
   std::vector<std::string> errors;
   for (const auto& line : log_.lines())
     if (line.level == LogLevel::Error) errors.push_back(line.text);
-  EXPECT_EQ(errors,
-            (std::vector<std::string>{"profile write of 'lone' failed: database is locked",
-                                      "profile write of 'coins' failed: database is locked",
-                                      "profile write of 'name' failed: database is locked"}));
-  EXPECT_EQ(store.get_int("coins"), 10);
-  EXPECT_FALSE(store.has_key("name"));
-  EXPECT_EQ(store.pending_writes(), 0u);
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "profile write of 'lone' failed: database is locked",
+                        "progress is not being saved (database is locked); it is kept and saving "
+                        "is retried",
+                        "profile write of 'coins' failed: database is locked",
+                        "profile write of 'name' failed: database is locked"}));
+  EXPECT_EQ(told, (std::vector<std::pair<bool, std::string>>{{false, "database is locked"}}));
+  EXPECT_FALSE(store.saving());
+  EXPECT_EQ(store.unsaved_writes(), 3u);
+  EXPECT_EQ(store.get_int("coins"), 20);
+  EXPECT_EQ(store.get_string("name"), "Zed");
+  EXPECT_EQ(store.entries().size(), 3u);
+  EXPECT_EQ(ProfileStore(path_).get_int("coins"), 10) << "nothing of it reached the file yet";
+
+  sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(locker);
   store.set_int("coins", 30);
-  EXPECT_EQ(ProfileStore(path_).get_int("coins"), 30);
+  EXPECT_TRUE(store.saving());
+  EXPECT_EQ(store.unsaved_writes(), 0u);
+  EXPECT_EQ(told.back(), (std::pair<bool, std::string>{true, ""}));
+  ProfileStore reopened(path_);
+  EXPECT_EQ(reopened.get_int("coins"), 30);
+  EXPECT_EQ(reopened.get_int("lone"), 1);
+  EXPECT_EQ(reopened.get_string("name"), "Zed");
+}
+
+// Rows of a damaged store that still read go into the fresh store, and the log says how many.
+TEST_F(ProfileStoreTest, ADamagedStoreKeepsTheKeysThatStillRead) {
+  const fs::path scratch = dir_ / "full.db";
+  {
+    ProfileStore store(scratch);
+    const ProfileStore::Batch frame(&store);
+    store.set_int("a.coins", 1234);
+    store.set_int("a.weapon.2", 1);
+    for (int i = 0; i < 400; ++i)
+      store.set_string("key." + std::to_string(1000 + i), std::string(60, 'x'));
+  }
+  // The last page of the file gets a page type no store has: the scan stops there.
+  std::string bytes = read_file(scratch);
+  ASSERT_EQ(bytes.size() % 4096, 0u);
+  ASSERT_GT(bytes.size(), 4u * 4096);
+  bytes[bytes.size() - 4096] = '\x7f';
+  write_file(path_, bytes);
+
+  ProfileStore store(path_, &log_);
+  const size_t kept = store.entries().size();
+  EXPECT_GT(kept, 2u);
+  EXPECT_LT(kept, 402u);
+  EXPECT_EQ(store.get_int("a.coins"), 1234);
+  EXPECT_EQ(store.get_int("a.weapon.2"), 1);
+  ASSERT_EQ(asides().size(), 1u);
+  EXPECT_EQ(read_file(asides()[0]), bytes);
+  bool said = false;
+  for (const auto& line : log_.lines())
+    said |= line.text.ends_with("started a fresh store with the " + std::to_string(kept) +
+                                " keys that could still be read");
+  EXPECT_TRUE(said);
+  EXPECT_EQ(store.unsaved_writes(), 0u);
+  EXPECT_EQ(ProfileStore(path_).entries().size(), kept) << "the salvaged keys are in the file";
+}
+
+// A disk that fills (here a file size limit) fails every commit: the values are kept and read
+// back, a purchase is refused whole, and everything is saved once the disk has room again.
+TEST_F(ProfileStoreTest, AFullDiskKeepsValuesAndSavesThemOnceItCan) {
+  {
+    ProfileStore store(path_);
+    store.set_int("coins", 100);
+  }
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Past the limit a write fails with EFBIG instead of killing the process.
+    signal(SIGXFSZ, SIG_IGN);
+    ProfileStore store(path_);
+    store.set_int("warm", 1);  // the log file exists and holds one commit
+    const fs::path wal = fs::path(path_) += "-wal";
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit full{static_cast<rlim_t>(fs::file_size(wal)), limit.rlim_max};
+    if (setrlimit(RLIMIT_FSIZE, &full) != 0) _exit(10);
+    store.set_int("coins", 90);
+    if (store.saving() || store.get_int("coins") != 90) _exit(11);
+    {
+      const ProfileStore::Batch frame(&store);
+      store.set_int("level", 3);
+    }
+    if (store.unsaved_writes() != 2 || store.get_int("level") != 3) _exit(12);
+    if (store.set_ints({{"coins", 40}, {"gun", 1}})) _exit(13);
+    if (store.get_int("coins") != 90 || store.has_key("gun")) _exit(14);
+    if (ProfileStore(path_).get_int("coins") != 100) _exit(15);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(16);
+    if (!store.commit() || !store.saving() || store.unsaved_writes() != 0) _exit(17);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the check that failed, counted from 10";
+  ProfileStore reopened(path_);
+  EXPECT_EQ(reopened.get_int("coins"), 90);
+  EXPECT_EQ(reopened.get_int("level"), 3);
+  EXPECT_FALSE(reopened.has_key("gun"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The real start-up and menu scenes, played headless through the script driver.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
 #include "platform/ui/image.h"
+#include "platform/ui/localization.h"
 #include "platform/ui/text.h"
 #include "state/GameManager1.h"
 #include "state/battle_session.h"
@@ -127,6 +129,33 @@ expect text Canvas/MainPage/Coins "10"
   EXPECT_EQ(profile().type_of("which_country"), ProfileStore::Type::Text);
   EXPECT_EQ(battle_session().SensitivityNew, 1.f);
   EXPECT_EQ(battle_session().sound_volume, 0.5f);
+}
+
+// While the profile cannot be saved the player is told so on screen, in their language, over
+// every scene, and the answer given meanwhile is kept and saved once the store takes writes.
+TEST_F(Startup, ANoticeShowsWhileProgressCannotBeSavedAndTheAnswerIsSavedLater) {
+  launch();
+  run("frames 1\nexpect inactive SaveNotice/Notice\n");
+  sqlite3* locker = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "profile.db").c_str(), &locker), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  run(R"(
+tap Canvas/Dialog/No
+frames 1
+expect active SaveNotice/Notice
+expect text SaveNotice/Notice/Label "Progress is not being saved"
+expect profile PlayerConsent == 0
+)");
+  EXPECT_FALSE(profile().saving());
+  EXPECT_GT(profile().unsaved_writes(), 0u);
+  engine_->world().service<Localization>()->set_current("es");
+  run("frames 1\nexpect text SaveNotice/Notice/Label \"El progreso no se está guardando\"\n");
+  sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(locker);
+  run("frames 70\nexpect inactive SaveNotice/Notice\n");
+  EXPECT_TRUE(profile().saving());
+  EXPECT_EQ(profile().unsaved_writes(), 0u);
+  EXPECT_EQ(ProfileStore(dir_ / "profile.db").get_int("PlayerConsent", -9), 0);
 }
 
 // The ad object made by the start-up scene is the one the menu and the battle ask for ads,

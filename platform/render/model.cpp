@@ -8,12 +8,12 @@
 #include <map>
 #include <mutex>
 
-#include <stb_image.h>
 #include <tiny_gltf.h>
 
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include "platform/core/picture.h"
 #include "platform/scene/scene_file.h"
 
 namespace zx {
@@ -458,11 +458,15 @@ void convert_clips(const tinygltf::Model& m, const Accessors& acc, Model& out) {
 // Keeps pictures as they are in the file; only their size is read now.
 bool keep_encoded(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
                   const unsigned char* bytes, int size, void*) {
-  int w = 0, h = 0, channels = 0;
-  if (!bytes || size <= 0 || !stbi_info_from_memory(bytes, size, &w, &h, &channels)) {
+  PictureInfo info;
+  std::string why;
+  if (!bytes || size <= 0 ||
+      !read_picture_info({reinterpret_cast<const char*>(bytes), static_cast<size_t>(size)}, info,
+                         why)) {
     *err += "picture " + std::to_string(index) + " is not a PNG or JPEG file";
     return false;
   }
+  const int w = info.width, h = info.height, channels = info.channels;
   if (w <= 0 || h <= 0 || w > ModelLimits::kMaxTextureSide || h > ModelLimits::kMaxTextureSide) {
     *err += "picture " + std::to_string(index) + " is larger than " +
             std::to_string(ModelLimits::kMaxTextureSide) + " pixels a side";
@@ -649,21 +653,13 @@ bool decode_model_texture(const ModelTexture& texture, std::vector<unsigned char
     error = "no picture data";
     return false;
   }
-  int w = 0, h = 0, channels = 0;
-  unsigned char* pixels = stbi_load_from_memory(
-      texture.encoded.data(), static_cast<int>(texture.encoded.size()), &w, &h, &channels, 4);
-  if (!pixels) {
-    error = stbi_failure_reason() ? stbi_failure_reason() : "cannot be decoded";
+  Picture picture;
+  if (!decode_picture_bytes(
+          {reinterpret_cast<const char*>(texture.encoded.data()), texture.encoded.size()},
+          ModelLimits::kMaxTextureSide, picture, error))
     return false;
-  }
-  if (w <= 0 || h <= 0 || w > ModelLimits::kMaxTextureSide || h > ModelLimits::kMaxTextureSide) {
-    stbi_image_free(pixels);
-    error = "picture too large";
-    return false;
-  }
-  size = {w, h};
-  rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
-  stbi_image_free(pixels);
+  size = {picture.width, picture.height};
+  rgba = std::move(picture.rgba);
   return true;
 }
 

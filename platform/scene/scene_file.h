@@ -8,19 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/content_json.h"
 #include "platform/scene/describe.h"
 
 namespace zx {
 
 class World;
-
-// One thing wrong with a content file: which file, where inside it, and what.
-struct ContentProblem {
-  std::string file;
-  std::string path;
-  std::string what;
-  std::string text() const;
-};
 
 // Template files parsed so far, by name; null for one that is missing or does not parse.
 using TemplateFiles = std::map<std::string, std::unique_ptr<Json>, std::less<>>;
@@ -142,16 +135,6 @@ std::optional<std::filesystem::path> resolve_content_file(const std::filesystem:
                                                           std::string_view name,
                                                           std::string_view extension,
                                                           std::string* error = nullptr);
-
-// Content files are small and shallow; past these limits a file is refused as damaged or
-// hostile before anything walks it.
-inline constexpr size_t kMaxContentFileBytes = 16u << 20;
-inline constexpr size_t kMaxContentDepth = 200;
-
-// Parses one content file's text; on failure fills `problem` (the file's label, the path
-// inside it, what is wrong, never the text itself) and returns nullopt.
-std::optional<Json> parse_content_json(std::string_view text, const std::string& label,
-                                       ContentProblem* problem);
 
 // Reads and parses a JSON file; on failure fills `problem` and returns nullopt.
 std::optional<Json> read_json_file(const std::filesystem::path& file, const std::string& label,

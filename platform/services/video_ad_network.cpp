@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/storage/atomic_file.h"
+
 namespace zx {
 
 namespace {
@@ -176,19 +178,13 @@ void VideoAdNetwork::save() const {
   for (const auto& [k, v] : stored_) j[k] = v;
   std::error_code ec;
   std::filesystem::create_directories(state_file_.parent_path(), ec);
-  // Written aside and renamed, so a crash never leaves half a file.
-  const auto tmp = state_file_.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << j.dump(2) << "\n";
-    out.flush();
-    if (!out) {
-      if (log_) log_->error("ad network state could not be written to " + tmp);
-      return;
-    }
-  }
-  std::filesystem::rename(tmp, state_file_, ec);
-  if (ec && log_) log_->error("ad network state could not be written: " + ec.message());
+  // Written aside, synced and renamed, so a crash never leaves half a file.
+  std::string error;
+  if (!write_file_atomically(state_file_,
+                             j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
+                             error) &&
+      log_)
+    log_->error("ad network state could not be written: " + error);
 }
 
 }  // namespace zx

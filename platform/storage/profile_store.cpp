@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -195,17 +196,19 @@ ProfileStore::ProfileStore(fs::path path, Log* log) : path_(std::move(path)), lo
   if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ignored);
 
   Verdict verdict = open_store(path_.string(), &db_);
+  std::map<std::string, Stored, std::less<>> salvaged;
+  std::string moved;  // what the log says of the damaged file
   if (verdict.health == Health::Damaged) {
     // Closing would otherwise fold the write-ahead log into the damaged file and delete it: the
     // copy put aside keeps both as found.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // Most rows of a damaged store usually still read: they go into the fresh one.
+    salvaged = salvage();
     close();
     std::string error;
     if (const auto aside = move_aside(path_, error)) {
-      if (log_) {
-        log_->error("profile store " + path_.string() + " is damaged (" + verdict.reason +
-                    "); moved it aside to " + aside->string() + " and started a fresh store");
-      }
+      moved = "profile store " + path_.string() + " is damaged (" + verdict.reason +
+              "); moved it aside to " + aside->string() + " and started a fresh store";
       verdict = open_store(path_.string(), &db_);
     } else {
       verdict = {Health::Failed, verdict.reason + ", and moving it aside failed: " + error};
@@ -223,6 +226,30 @@ ProfileStore::ProfileStore(fs::path path, Log* log) : path_(std::move(path)), lo
     open_store(":memory:", &db_);
     prepare_statements();
   }
+  if (!salvaged.empty()) {
+    Transaction together(this);
+    for (auto& [key, value] : salvaged) pending_.insert_or_assign(key, std::move(value));
+  }
+  if (log_ && !moved.empty()) {
+    const size_t n = salvaged.size();
+    log_->error(moved + " with the " + std::to_string(n) + (n == 1 ? " key" : " keys") +
+                " that could still be read");
+  }
+}
+
+// Every row that still reads, until the first that does not.
+std::map<std::string, ProfileStore::Stored, std::less<>> ProfileStore::salvage() const {
+  std::map<std::string, Stored, std::less<>> rows;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM profile", -1, &stmt, nullptr) ==
+      SQLITE_OK) {
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const std::string key = column_string(stmt, 0);
+      if (auto stored = read_row(stmt); stored && !key.empty()) rows[key] = std::move(*stored);
+    }
+  }
+  sqlite3_finalize(stmt);
+  return rows;
 }
 
 ProfileStore::~ProfileStore() {
@@ -294,14 +321,27 @@ void ProfileStore::set_string(std::string_view key, std::string_view value) {
 }
 
 bool ProfileStore::set_ints(std::initializer_list<std::pair<std::string_view, int>> values) {
+  // While nothing can be saved a purchase is not made: the player keeps what they had.
+  if (!unsaved_.empty() && !commit()) return false;
+  std::vector<std::pair<std::string, std::optional<Stored>>> before;
+  for (const auto& [key, value] : values) {
+    auto it = unsaved_.find(key);
+    before.emplace_back(std::string(key),
+                        it == unsaved_.end() ? std::nullopt : std::optional<Stored>(it->second));
+  }
   {
     Transaction together(this);
     for (const auto& [key, value] : values) set_int(key, value);
   }
-  // A failed commit drops its writes, and the store reads as it did before.
-  for (const auto& [key, value] : values)
-    if (type_of(key) != Type::Int || get_int(key) != value) return false;
-  return true;
+  if (unsaved_.empty()) return true;
+  // The commit failed: the other writes it held wait for the next try, these are undone.
+  for (auto& [key, value] : before) {
+    if (value)
+      unsaved_.insert_or_assign(key, std::move(*value));
+    else
+      unsaved_.erase(key);
+  }
+  return false;
 }
 
 std::vector<ProfileStore::Entry> ProfileStore::entries() const {
@@ -317,12 +357,14 @@ std::vector<ProfileStore::Entry> ProfileStore::entries() const {
                    type == Type::Float ? float_of(stored->number) : 0.0, std::move(stored->text)});
   }
   if (rc != SQLITE_DONE) report_once(std::string("profile read failed: ") + sqlite3_errmsg(db_));
-  if (pending_.empty()) return all;
+  if (pending_.empty() && unsaved_.empty()) return all;
+  std::map<std::string, Stored, std::less<>> waiting = unsaved_;
+  for (const auto& [key, value] : pending_) waiting.insert_or_assign(key, value);
   // Both lists are sorted by key: merge the waiting writes in, replacing what they overwrite.
   std::vector<Entry> merged;
-  merged.reserve(all.size() + pending_.size());
+  merged.reserve(all.size() + waiting.size());
   auto stored = all.begin();
-  for (const auto& [key, value] : pending_) {
+  for (const auto& [key, value] : waiting) {
     while (stored != all.end() && stored->key < key) merged.push_back(std::move(*stored++));
     if (stored != all.end() && stored->key == key) ++stored;
     merged.push_back({key, value.type, value.type == Type::Int ? value.number : 0,
@@ -334,6 +376,7 @@ std::vector<ProfileStore::Entry> ProfileStore::entries() const {
 
 std::optional<ProfileStore::Stored> ProfileStore::find(std::string_view key) const {
   if (auto waiting = pending_.find(key); waiting != pending_.end()) return waiting->second;
+  if (auto kept = unsaved_.find(key); kept != unsaved_.end()) return kept->second;
   if (!select_one_) return std::nullopt;
   StatementUse use(select_one_);
   int rc = bind_text(select_one_, 1, key);
@@ -369,15 +412,20 @@ std::optional<ProfileStore::Stored> ProfileStore::read_row(sqlite3_stmt* stmt) c
 // Outside a scope the statement commits on its own, so the write is synced when it returns.
 void ProfileStore::write(std::string_view key, Type type, long long number, std::string_view text) {
   Stored value{type, number, std::string(text)};
-  if (batch_depth_ > 0 || transaction_depth_ > 0) {
+  // Behind writes that wait for a retry, a lone write goes with them, in one commit.
+  if (batch_depth_ > 0 || transaction_depth_ > 0 || !unsaved_.empty()) {
     pending_.insert_or_assign(std::string(key), std::move(value));
+    if (batch_depth_ == 0 && transaction_depth_ == 0) commit(true);
     return;
   }
   if (!upsert_) return;
   if (upsert(std::string(key), value) == SQLITE_DONE) {
     ++commits_;
   } else {
-    report_once("profile write of '" + std::string(key) + "' failed: " + sqlite3_errmsg(db_));
+    const std::string why = sqlite3_errmsg(db_);
+    report_once("profile write of '" + std::string(key) + "' failed: " + why);
+    unsaved_.insert_or_assign(std::string(key), std::move(value));
+    saving_changed(why);
   }
 }
 
@@ -394,11 +442,21 @@ int ProfileStore::upsert(const std::string& key, const Stored& value) {
 }
 
 bool ProfileStore::commit() {
-  if (pending_.empty()) return true;
-  const auto writes = std::move(pending_);
+  return commit(true);
+}
+
+bool ProfileStore::commit(bool now) {
+  if (pending_.empty() && unsaved_.empty()) return true;
+  // A store that fails (a full disk, a read-only file) is tried again about once a second,
+  // not at every frame's end.
+  const auto clock = std::chrono::steady_clock::now();
+  if (pending_.empty() && !now && clock < next_retry_) return false;
+  auto writes = std::move(unsaved_);
+  unsaved_.clear();
+  for (auto& [key, value] : pending_) writes.insert_or_assign(key, std::move(value));
   pending_.clear();
-  if (!upsert_) return false;
-  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  int rc =
+      upsert_ ? sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : SQLITE_MISUSE;
   for (auto it = writes.begin(); rc == SQLITE_OK && it != writes.end(); ++it) {
     rc = upsert(it->first, it->second);
     if (rc == SQLITE_DONE) rc = SQLITE_OK;
@@ -406,19 +464,38 @@ bool ProfileStore::commit() {
   if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) {
     ++commits_;
+    saving_changed({});
     return true;
   }
-  const std::string why = sqlite3_errmsg(db_);
-  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  const std::string why = db_ ? sqlite3_errmsg(db_) : "no store";
+  if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   for (const auto& [key, value] : writes)
     report_once("profile write of '" + key + "' failed: " + why);
+  // Kept, and read back as written, until a later commit saves them.
+  unsaved_ = std::move(writes);
+  next_retry_ = clock + std::chrono::seconds(1);
+  saving_changed(why);
   return false;
+}
+
+void ProfileStore::saving_changed(const std::string& why) {
+  const bool failing = !why.empty();
+  if (failing == failing_) return;
+  failing_ = failing;
+  if (log_) {
+    if (failing)
+      log_->error("progress is not being saved (" + why + "); it is kept and saving is retried");
+    else
+      log_->info("progress is saved again");
+  }
+  if (on_saving_) on_saving_(!failing, why);
 }
 
 void ProfileStore::close_scope(int& depth) {
   --depth;
-  // A frame that ends inside an operation leaves its writes to the operation's commit.
-  if (depth == 0 && transaction_depth_ == 0) commit();
+  // A frame that ends inside an operation leaves its writes to the operation's commit; an
+  // operation's own commit is made at once, a frame's retry of unsaved writes now and then.
+  if (depth == 0 && transaction_depth_ == 0) commit(&depth == &transaction_depth_);
 }
 
 ProfileStore::Batch::Batch(ProfileStore* store) : store_(store) {

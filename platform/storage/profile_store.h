@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -61,7 +63,8 @@ class ProfileStore {
 
   // Opens or creates the store at `path`, creating parent folders. A file that is not a valid
   // store is renamed aside to "<path>.damaged-YYYYMMDD-HHMMSS" (local time, "-1", "-2"... added
-  // when taken), reported once through `log`, and a fresh store starts. A store that cannot be
+  // when taken), reported once through `log` with how many keys were recovered, and a fresh
+  // store starts with the rows that still read. A store that cannot be
   // opened at all is reported and kept in memory for this run.
   explicit ProfileStore(std::filesystem::path path, Log* log = nullptr);
   ~ProfileStore();
@@ -85,20 +88,32 @@ class ProfileStore {
   void set_string(std::string_view key, std::string_view value);
 
   // Writes all of these integers or none, as one Transaction: a purchase never keeps the
-  // payment without the goods. False when the commit failed and nothing was written.
+  // payment without the goods. False when the commit failed, or writes wait unsaved and still
+  // cannot be saved: then none of these is written, not even in memory.
   bool set_ints(std::initializer_list<std::pair<std::string_view, int>> values);
 
   // Every entry, sorted by key.
   std::vector<Entry> entries() const;
 
-  // Commits the waiting writes now. A commit that fails reports every write it held, as a
-  // failed write, and they are dropped: reads see the stored values again. False then.
+  // Commits the waiting writes now, with any that an earlier commit could not save. A commit
+  // that fails reports every write it held, as a failed write, and keeps them: reads see
+  // them, and the next commit (at a frame's end, about once a second) tries them again.
+  // False then.
   bool commit();
   size_t pending_writes() const { return pending_.size(); }
+  // Writes that a commit could not save, kept until one can.
+  size_t unsaved_writes() const { return unsaved_.size(); }
+  bool saving() const { return !failing_; }
+  // Told when saving stops working (false, and why) and when it works again (true).
+  void set_saving_listener(std::function<void(bool saving, const std::string& why)> listener) {
+    on_saving_ = std::move(listener);
+  }
   // Synced commits made so far by this store.
   long long commits() const { return commits_; }
 
   const std::filesystem::path& path() const { return path_; }
+  // Where failures are reported; null for nowhere (the log is gone before the store).
+  void set_log(Log* log) { log_ = log; }
 
  private:
   // One value as kept in the file: an integer, a float's bit pattern, or a text.
@@ -116,6 +131,9 @@ class ProfileStore {
   int upsert(const std::string& key, const Stored& value);
   void report_once(const std::string& text) const;
   void close_scope(int& depth);
+  bool commit(bool now);
+  void saving_changed(const std::string& why);
+  std::map<std::string, Stored, std::less<>> salvage() const;
 
   std::filesystem::path path_;
   Log* log_;
@@ -124,6 +142,10 @@ class ProfileStore {
   sqlite3_stmt* select_all_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   std::map<std::string, Stored, std::less<>> pending_;
+  std::map<std::string, Stored, std::less<>> unsaved_;
+  bool failing_ = false;
+  std::chrono::steady_clock::time_point next_retry_{};
+  std::function<void(bool, const std::string&)> on_saving_;
   int batch_depth_ = 0;
   int transaction_depth_ = 0;
   long long commits_ = 0;

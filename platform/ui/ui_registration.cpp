@@ -6,6 +6,7 @@
 #include "platform/ui/localization.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/save_notice.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
@@ -23,6 +24,7 @@ void register_ui_components(Registry& r) {
   r.add<Slider>();
   r.add<LocalizedText>();
   r.add<LanguageSetter>();
+  r.add<SaveNotice>();
 }
 
 }  // namespace zx

@@ -1,10 +1,11 @@
 #include "platform/web/web.h"
 
 #include <curl/curl.h>
-#include <stb_image.h>
 
 #include <climits>
 #include <cstring>
+
+#include "platform/core/picture.h"
 
 namespace zx {
 
@@ -60,19 +61,14 @@ WaitAwaiter WebRequest::wait() const {
 }
 
 std::shared_ptr<WebPicture> decode_picture(const std::string& bytes, int max_side) {
-  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return nullptr;
-  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-  const int size = static_cast<int>(bytes.size());
-  int w = 0, h = 0, channels = 0;
-  if (!stbi_info_from_memory(data, size, &w, &h, &channels)) return nullptr;
-  if (w <= 0 || h <= 0 || w > max_side || h > max_side) return nullptr;
-  stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
-  if (!pixels) return nullptr;
+  // Downloads go through the same decoder as the content's own pictures.
+  Picture decoded;
+  std::string error;
+  if (!decode_picture_bytes(bytes, max_side, decoded, error)) return nullptr;
   auto picture = std::make_shared<WebPicture>();
-  picture->width = w;
-  picture->height = h;
-  picture->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
-  stbi_image_free(pixels);
+  picture->width = decoded.width;
+  picture->height = decoded.height;
+  picture->rgba = std::move(decoded.rgba);
   return picture;
 }
 

@@ -1,9 +1,10 @@
 #include "platform/render/desktop/gl_texture.h"
-#include "platform/scene/scene_file.h"
 
 #include <algorithm>
+#include <fstream>
 
-#include <stb_image.h>
+#include "platform/core/picture.h"
+#include "platform/scene/scene_file.h"
 
 namespace zx {
 
@@ -32,20 +33,22 @@ const TextureCache::Texture* TextureCache::find(const std::string& name) {
     const auto& file = *resolved;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) continue;
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info(file.c_str(), &w, &h, &channels) || w <= 0 || h <= 0 || w > kMaxSide ||
-        h > kMaxSide) {
-      problems_.push_back(file.string() + ": not a picture of at most " + std::to_string(kMaxSide) +
-                          " pixels a side");
+    // A picture file is bounded before it is read: a side of kMaxSide holds at most this.
+    constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+    const auto bytes = std::filesystem::file_size(file, ec);
+    std::string data;
+    if (!ec && bytes <= kMaxFileBytes) {
+      std::ifstream in(file, std::ios::binary);
+      data.resize(static_cast<size_t>(bytes));
+      if (!in.read(data.data(), static_cast<std::streamsize>(bytes))) data.clear();
+    }
+    Picture picture;
+    std::string error = data.empty() ? "cannot be read or larger than 64 MiB" : "";
+    if (data.empty() || !decode_picture_bytes(data, kMaxSide, picture, error)) {
+      problems_.push_back(file.string() + ": " + error);
       return nullptr;
     }
-    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
-    if (!pixels) {
-      problems_.push_back(file.string() + ": " + stbi_failure_reason());
-      return nullptr;
-    }
-    t = upload(pixels, {w, h}, true);
-    stbi_image_free(pixels);
+    t = upload(picture.rgba.data(), {picture.width, picture.height}, true);
     return &t;
   }
   return nullptr;
