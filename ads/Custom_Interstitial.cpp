@@ -85,7 +85,7 @@ void Custom_Interstitial::Show_Custom_Interstitial() {
   if (TimerImageObj) TimerImageObj->set_active(true);
   custom_ins_started = true;
   if (AdManager* ads = house_ads::ad_manager(ads_obj)) ads->HideBanner();
-  const int k = world().random().range(1, 6);
+  const int k = world().cosmetic_random().range(1, 6);
   const zx::Picture* picture = house_ads::slot(inst_images, k);
   const std::string* link = house_ads::slot(links, k);
   // A slot without both a picture and a link keeps what was shown last.

@@ -149,7 +149,7 @@ void Get_Data_From_Server::DownloadInstImage(zx::Component& owner) {
 
 std::string Get_Data_From_Server::get_me_random_inst_link() {
   if (top_new_games_links.size() < 2) return {};
-  const int k = world().random().range(1, static_cast<int>(top_new_games_links.size()));
+  const int k = world().cosmetic_random().range(1, static_cast<int>(top_new_games_links.size()));
   return top_new_games_links[k];
 }
 
@@ -224,8 +224,8 @@ bool Get_Data_From_Server::apply_icon_sheet(const zx::WebPicture& sheet) {
 zx::Routine Get_Data_From_Server::inst_download() {
   zx::Web* web = world().service<zx::Web>();
   if (!web) co_return;
-  int k = world().random().range(1, 6);
-  while (k == PreRandVal) k = world().random().range(1, 6);
+  int k = world().cosmetic_random().range(1, 6);
+  while (k == PreRandVal) k = world().cosmetic_random().range(1, 6);
   PreRandVal = k;
   if (MyWebLink.empty()) co_return;
   const zx::Ref<Get_Data_From_Server> self = zx::ref_to(*this);

@@ -26,7 +26,7 @@ void custom_banner::screen_change() {
   close_btn_banner();
   if (banners.empty()) return;
   const zx::Ref<zx::Object>& shown =
-      banners[world().random().range(0, static_cast<int>(banners.size()))];
+      banners[world().cosmetic_random().range(0, static_cast<int>(banners.size()))];
   if (shown) shown->set_active(true);
 }
 

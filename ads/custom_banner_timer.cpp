@@ -51,7 +51,7 @@ void custom_banner_timer::on_btn_banner() {
     return;
   }
   stop_routine(rotation_);
-  rand = world().random().range(1, 17);
+  rand = world().cosmetic_random().range(1, 17);
   rotation_ = start_routine(rotation());
 }
 
@@ -60,7 +60,7 @@ zx::Routine custom_banner_timer::rotation() {
   for (;;) {
     if (banner_obj) {
       banner_obj->set_active(true);
-      rand = world().random().range(1, 17);
+      rand = world().cosmetic_random().range(1, 17);
       const zx::Picture* picture = house_ads::slot(game_images, rand);
       if (picture && !picture->empty()) {
         if (icon) icon->show(*picture);

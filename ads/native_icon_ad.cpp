@@ -41,7 +41,7 @@ void native_icon_ad::on_disable() {
 
 zx::Routine native_icon_ad::rotation() {
   for (;;) {
-    rand = world().random().range(1, 17);
+    rand = world().cosmetic_random().range(1, 17);
     const zx::Picture* picture = house_ads::slot(game_images, rand);
     if (!picture || picture->empty()) co_return;
     if (icon) {
