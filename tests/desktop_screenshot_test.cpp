@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -673,6 +675,39 @@ TEST_F(Screenshot, TheHouseInterstitialDrawsTheDownloadedPicture) {
     EXPECT_LT(distance(on_screen, in_picture), 24.0);
   }
   site.stop();
+}
+
+// In the window the menu's music reaches the sound device, at the volume the settings keep:
+// SDL's disk driver records what the game sent, as a file of float samples.
+TEST_F(Screenshot, TheWindowPlaysTheMenuMusicAtTheStoredVolume) {
+  auto loudness = [&](const char* volume) {
+    const fs::path out = dir_ / "audio.raw";
+    fs::remove(out);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    const std::string text = std::string(
+                                 "set profile language_selected int 1\n"
+                                 "set profile PlayerConsent int 1\n"
+                                 "set profile music_value float ") +
+                             volume + "\nframes 300\n";
+    const int rc = run({"--script", script("music.zxs", text).string(), "--frames", "2"});
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    EXPECT_EQ(rc, 0) << err_;
+    std::ifstream in(out, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    double peak = 0;
+    for (float v : samples) peak = std::max(peak, static_cast<double>(std::abs(v)));
+    return std::pair{samples.size(), peak};
+  };
+  const auto [heard, loud] = loudness("0.5");
+  EXPECT_GT(heard, 48000u) << "a second of sound or more was sent";
+  EXPECT_GT(loud, 0.05) << "the menu music is heard";
+  const auto [silent_samples, quiet] = loudness("0");
+  EXPECT_GT(silent_samples, 48000u);
+  EXPECT_LT(quiet, 1e-4) << "music volume 0 is silent";
 }
 
 }  // namespace
