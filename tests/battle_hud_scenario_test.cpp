@@ -659,6 +659,9 @@ TEST_F(BattleHud, RateOrMoreGamesFollowsTheAnswerAndTheRatePopUpRemembersARating
     if (c.answer) tap(c.answer);
     // A player who would rate is asked on every third level: put the pop-up away.
     if (shown("HUD/RateUs")) tap("HUD/RateUs/Close");
+    // The button wears the more-games picture exactly when it opens the other games.
+    EXPECT_EQ(at("HUD/Results/Campaign/RateOrMore").get_component<Image>()->sprite.name,
+              c.more_games ? "button_more_games" : "button_rate_us");
     const Device& device = *world().service<Device>();
     tap("HUD/Results/Campaign/RateOrMore");
     ASSERT_FALSE(device.opened_urls().empty());

@@ -13,8 +13,10 @@
 #include "ads/custom_banner.h"
 #include "ads/links.h"
 #include "ads/open_adv_games.h"
+#include "platform/anim/animator.h"
 #include "platform/device/device.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/ui/ui_events.h"
@@ -125,6 +127,49 @@ TEST_F(HouseAds, TheInterstitialShowsADownloadedPictureAndItsPressOpensThatGames
   tap("HouseAds/Interstitial");
   ASSERT_EQ(device().opened_urls().size(), opened + 1);
   EXPECT_EQ(device().opened_urls().back(), link);
+  EXPECT_FALSE(active("HouseAds/Interstitial"));
+}
+
+// The interstitial's "i" button slides its privacy button out of sight and back through the
+// button's animator; only while it is in view can it be pressed, and then it opens the page.
+TEST_F(HouseAds, TheInfoButtonSlidesThePrivacyButtonOutAndBack) {
+  launch_and_download();
+  ASSERT_TRUE(engine->scenes().load_now("main_menu"));
+  step(2);
+  tap("Canvas/MainPage/Settings");
+  step();
+  ASSERT_TRUE(active("HouseAds/Interstitial"));
+  Object& privacy = at("HouseAds/Interstitial/Privacy");
+  auto* animator = privacy.get_component<Animator>();
+  ASSERT_NE(animator, nullptr);
+  const glm::vec2 rest = privacy.get_component<RectTransform>()->anchored_position;
+  struct Press {
+    const char* state;
+    bool out;
+  };
+  for (const Press p : {Press{"move_out", true}, Press{"move_back", false}, Press{"move_out", true},
+                        Press{"move_back", false}}) {
+    SCOPED_TRACE(p.state);
+    tap("HouseAds/Interstitial/Info");
+    EXPECT_EQ(animator->get_bool("move_out"), p.out);
+    EXPECT_EQ(animator->get_bool("move_back"), !p.out);
+    step(30);  // half a second: the slide takes a quarter
+    EXPECT_TRUE(animator->is_in_state(p.state));
+    const glm::vec2 at_now = privacy.get_component<RectTransform>()->anchored_position;
+    EXPECT_EQ(at_now.x, rest.x);
+    if (p.out) {
+      EXPECT_LT(at_now.y, rest.y - 60.f) << "below the screen's edge";
+    } else {
+      EXPECT_EQ(at_now.y, rest.y);
+    }
+    if (p.out) {
+      EXPECT_FALSE(world().service<UiEvents>()->tap(privacy).ok);
+      EXPECT_TRUE(active("HouseAds/Interstitial")) << "nothing out of sight can be pressed";
+    }
+  }
+  const size_t opened = device().opened_urls().size();
+  tap("HouseAds/Interstitial/Privacy");
+  ASSERT_EQ(device().opened_urls().size(), opened + 1);
   EXPECT_FALSE(active("HouseAds/Interstitial"));
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -284,8 +285,8 @@ TEST_F(MainMenu, RateLinkIsOpenedAndRemembered) {
   EXPECT_EQ(opened[0], "https://rate.zorvex.test/app");
 }
 
-// The hub's share button hands the recommendation with the current rating link to the share
-// bridge; without the plugin nothing is shared.
+// The hub's share button opens the share panel, whose share button hands the recommendation
+// with the current rating link to the share bridge; without the plugin nothing is shared.
 TEST_F(MainMenu, ShareHandsTheRecommendationWithTheRatingLinkToTheShareSheet) {
   for (const bool plugin : {true, false}) {
     SCOPED_TRACE(plugin);
@@ -294,8 +295,11 @@ TEST_F(MainMenu, ShareHandsTheRecommendationWithTheRatingLinkToTheShareSheet) {
     ShareBridge& sheet = *engine_->world().service<ShareBridge>();
     sheet.set_plugin_available(plugin);
     ASSERT_EQ(run("set static links.rate_us_link https://rate.zorvex.test/app\n"
-                  "frames 2\ntap Canvas/MainPage/Share\n"),
+                  "frames 2\ntap Canvas/MainPage/Share\nexpect active Canvas/SharePanel\n"),
               0)
+        << err_.str();
+    EXPECT_TRUE(sheet.calls().empty()) << "opening the panel shares nothing yet";
+    ASSERT_EQ(run("tap Canvas/SharePanel/Box/Share\nexpect inactive Canvas/SharePanel\n"), 0)
         << err_.str();
     if (!plugin) {
       EXPECT_TRUE(sheet.calls().empty());
@@ -307,6 +311,59 @@ TEST_F(MainMenu, ShareHandsTheRecommendationWithTheRatingLinkToTheShareSheet) {
               (ShareCall{"Zorvex", "Real awesome game",
                          "Try this game as a challenge https://rate.zorvex.test/app"}));
     EXPECT_EQ(run("expect log \"share call end\"\n"), 0) << err_.str();
+  }
+}
+
+// The share panel's back button closes it without sharing, and the hub's share can be
+// opened again afterwards.
+TEST_F(MainMenu, TheSharePanelsBackButtonSharesNothing) {
+  Share::reset_session();
+  open_after(0, 0, 1);
+  ShareBridge& sheet = *engine_->world().service<ShareBridge>();
+  sheet.set_plugin_available(true);
+  ASSERT_EQ(run("frames 2\ntap Canvas/MainPage/Share\ntap Canvas/SharePanel/Box/Back\n"
+                "expect inactive Canvas/SharePanel\ntap Canvas/MainPage/Share\n"
+                "expect active Canvas/SharePanel\n"),
+            0)
+      << err_.str();
+  EXPECT_TRUE(sheet.calls().empty());
+  EXPECT_EQ(camera_->count("Click"), 2) << "each press of the hub's share button clicks";
+}
+
+// The rate pop-up of the exit flow covers the hub: rating opens the store's rating page and
+// brings the hub back without its banner; its other button quits with a click.
+TEST_F(MainMenu, TheExitRatePopUpRatesAndReturnsToTheHubOrQuits) {
+  struct Case {
+    const char* button;
+    bool quits;
+    int rate_links;
+  };
+  for (const Case c : {Case{"Rate", false, 1}, Case{"Quit", true, 0}}) {
+    SCOPED_TRACE(c.button);
+    launch({{"language_selected", 1}, {"yes_no_rate_us", 1}}, "main_menu");
+    ASSERT_EQ(run("set static links.rate_us_link https://rate.zorvex.test/app\n"
+                  "frames 2\ntap Canvas/MainPage/Exit\nexpect active Canvas/RateUs\n"
+                  "expect inactive Canvas/MainPage\nframes 30\n"),
+              0)
+        << err_.str();
+    const int clicks = camera_->count("Click");
+    const int hides = ads_->count("HideBanner");
+    ASSERT_EQ(run(std::string("tap Canvas/RateUs/Box/") + c.button + "\n"), 0) << err_.str();
+    EXPECT_EQ(quit(), c.quits);
+    const auto& opened = engine_->world().service<Device>()->opened_urls();
+    EXPECT_EQ(
+        static_cast<int>(std::count(opened.begin(), opened.end(), "https://rate.zorvex.test/app")),
+        c.rate_links);
+    if (c.quits) {
+      EXPECT_EQ(camera_->count("Click"), clicks + 1);
+      continue;
+    }
+    EXPECT_EQ(ads_->count("HideBanner"), hides + 1);
+    EXPECT_EQ(run("expect inactive Canvas/RateUs\nexpect active Canvas/MainPage\n"
+                  "tap Canvas/MainPage/Play\n"),
+              0)
+        << "the hub answers taps again\n"
+        << err_.str();
   }
 }
 

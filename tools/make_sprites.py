@@ -519,6 +519,44 @@ def store_button(colour):
     return c
 
 
+def results_button(glyph):
+    """A button of the results page carrying a white glyph in the middle of a blue plate."""
+    def draw():
+        c = Canvas(220, 70)
+        c.rect(0.0, 0.0, 1.0, 1.0, (0.0, 0.0, 0.0, 0.5), radius=0.08)
+        c.rect(0.015, 0.05, 0.985, 0.9, (0.18, 0.44, 0.69, 1.0), radius=0.07)
+        c.rect(0.04, 0.1, 0.96, 0.42, (1.0, 1.0, 1.0, 0.16), radius=0.06)
+        for grow, col in ((2.0, SHADOW), (0.0, WHITE)):
+            glyph(c, col, grow)
+        return c
+    return draw
+
+
+def star_glyph(c, col, grow):
+    """A five-pointed star: rate the game."""
+    pts = []
+    for i in range(10):
+        a = math.radians(-90 + i * 36)
+        r = 0.36 if i % 2 == 0 else 0.15
+        # The plate is wider than tall: scale x so the star stays round.
+        pts.append((0.5 + math.cos(a) * r * c.h / c.w, 0.5 + math.sin(a) * r))
+    c.polygon(pts, col, grow)
+
+
+def tiles_glyph(c, col, grow):
+    """Four tiles in a square, the top right one turned: more games."""
+    s = 0.24 * c.h / c.w  # a tile's width as a share of the plate
+    gap = 0.06 * c.h / c.w
+    x0 = 0.5 - s - gap / 2
+    for col_i, row_i in ((0, 0), (0, 1), (1, 1)):
+        x = x0 + col_i * (s + gap)
+        y = 0.5 - 0.24 - 0.03 + row_i * 0.3
+        c.rect(x, y, x + s, y + 0.24, col, radius=0.012, grow=grow)
+    cx, cy, r = x0 + s + gap + s / 2, 0.5 - 0.15, 0.17
+    c.polygon([(cx, cy - r), (cx + r * c.h / c.w, cy), (cx, cy + r), (cx - r * c.h / c.w, cy)],
+              col, grow)
+
+
 def store_prompt():
     c = Canvas(600, 300)
     c.rect(0.0, 0.0, 1.0, 1.0, STORE_EDGE, radius=0.03)
@@ -624,6 +662,8 @@ CANVASES = {
     "store_button_play": lambda: store_button((0.24, 0.55, 0.24, 1.0)),
     "store_button": lambda: store_button((0.18, 0.44, 0.69, 1.0)),
     "store_prompt": store_prompt,
+    "button_rate_us": results_button(star_glyph),
+    "button_more_games": results_button(tiles_glyph),
     "icon_music_on": music_icon(True),
     "icon_music_off": music_icon(False),
     "icon_sound_on": sound_icon(True),

@@ -19,6 +19,7 @@
 #include "ui_fx/infinite_object.h"
 #include "ui_fx/on_enable_anim.h"
 #include "ui_fx/popup_scaling.h"
+#include "ui_fx/rect_slide.h"
 #include "ui_fx/rotate.h"
 #include "ui_fx/scratch_effect.h"
 #include "ui_fx/show_random_texts.h"
@@ -51,4 +52,5 @@ void register_ui_fx_components(zx::Registry& r) {
   r.add<infinite_object>();
   r.add<CamFarHandler>();
   r.add<LineRenderControl>();
+  r.add<rect_slide>();
 }
