@@ -328,8 +328,10 @@ TEST_F(TouchControls, AFingerBelongsToWhatItWentDownOn) {
 }
 
 // Every on-screen control and HUD button is on screen, every control takes the finger that
-// lands on its centre, and none lies over another or over the HUD's own buttons and health
-// bar, on a 16:9 screen and a long phone.
+// lands on its centre, and none lies over another or over the HUD's own buttons, health bar,
+// radar and zoom slider, on a 16:9 screen, a long phone, a 4:3 tablet and a 16:10 screen (the
+// canvas is narrower than its reference on the last two, so a control placed from the centre
+// falls off the right edge).
 TEST_F(TouchControls, ControlsAreOnScreenAboveTheLookAreaAndApart) {
   start([](zx::ProfileStore& p) { p.set_int("AutoShoot", 0); });
   std::vector<zx::Object*> controls, others;
@@ -340,14 +342,17 @@ TEST_F(TouchControls, ControlsAreOnScreenAboveTheLookAreaAndApart) {
   for (zx::Button* b : world().find_objects_of_type<zx::Button>())
     if (!b->object().get_component<zx::TouchButton>()) others.push_back(&b->object());
   others.push_back(&at("HUD/InGame/GamePlay/HealthBack"));
-  ASSERT_GE(others.size(), 5u);  // pause, automatic fire, air strike, medical kit, health
+  others.push_back(&at("HUD/InGame/GamePlay/Radar"));
+  others.push_back(&at("HUD/InGame/GamePlay/ZoomSlider"));
+  ASSERT_GE(others.size(), 7u);  // pause, automatic fire, air strike, medical kit, health...
   others.insert(others.end(), controls.begin(), controls.end());
 
   auto overlap = [](const zx::Rect& a, const zx::Rect& b) {
     return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
   };
   auto* events = world().service<zx::UiEvents>();
-  for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(2340, 1080)}) {
+  for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(2340, 1080), glm::vec2(1024, 768),
+                           glm::vec2(1280, 800), glm::vec2(2048, 1536)}) {
     SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
     events->set_screen_size(screen);
     for (zx::Object* o : others) {

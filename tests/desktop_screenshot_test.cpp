@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -356,6 +357,27 @@ TEST_F(Screenshot, EachEnvironmentOfTheBattleLooksDifferent) {
     for (size_t j = i + 1; j < shots.size(); ++j)
       EXPECT_GT(shots[i].difference(shots[j], 360, 90, 800, 620), 15.0)
           << cases[i].environment << " and " << cases[j].environment << " look alike";
+}
+
+// At the start of a battle in the depot the robot stands in front of a ramp whose side rail runs
+// up from behind its left shoulder. The rail is part of the ramp, drawn in its steel: no column
+// of the strip it crosses has a near-black pixel (a black rail, seen edge-on, read as a thin
+// line drawn out of the robot's shoulder).
+TEST_F(Screenshot, TheRampBehindTheRobotDrawsNoDarkLine) {
+  const std::string text =
+      "expect active \"Env Depot\"\nframes 2\ntap HUD/StartPanel/Start\nview help off\n"
+      "frames 30\n";
+  const Picture p = shot(
+      "depot.png", {"--scene", "1", "--seed", "1", "--script", script("d.zxs", text).string()});
+  ASSERT_EQ(p.width, 1280);
+  for (int x = 545; x <= 585; x += 5) {
+    double darkest = 255.0;
+    for (int y = 375; y < 412; ++y) {
+      const auto c = p.mean(x, y, x + 1, y + 1);
+      darkest = std::min(darkest, (c[0] + c[1] + c[2]) / 3.0);
+    }
+    EXPECT_GT(darkest, 25.0) << "column " << x;
+  }
 }
 
 // The quality setting changes how the field is drawn (shadow map, anti-aliasing), never the

@@ -110,8 +110,11 @@ def ramp(b):
     b._finish(vs, m, None, None)
     hz = hazard()
     b.box((W, 0.3, 0.04), (0, -L / 2 + 0.15, H + 0.01), hz)
+    # The side rails in a steel a shade darker than the deck: black ones, seen edge-on from
+    # a distance, read as a thin line drawn across the view rather than as part of the ramp.
+    rail = steel("rail", (0.56, 0.56, 0.53))
     for x in (-W / 2 + 0.05, W / 2 - 0.05):
-        b.beam((x, L / 2, 0.05), (x, -L / 2, H + 0.05), 0.1, 0.12, dark())
+        b.beam((x, L / 2, 0.05), (x, -L / 2, H + 0.05), 0.1, 0.12, rail)
 
 
 def barrel(colour, marked):
