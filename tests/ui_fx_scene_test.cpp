@@ -1,8 +1,8 @@
 // The menu's and the HUD's effects as a player sees them: pages slide in after a tap, the
 // rating question pops up with its sound, the sound buttons show their setting, the loading
 // screen spins and gives a tip, the kill banner pops and goes, the low-health alarm sounds and
-// the mission countdown runs through the pause; the results pop-ups grow in and the won page
-// glows in.
+// the mission countdown runs through the pause; the results pop-ups grow in, the won page
+// glows in and the weapon-unlocked notice turns its glow.
 
 #include <gtest/gtest.h>
 
@@ -64,6 +64,18 @@ class UiFxScene : public ::testing::Test {
   void run(const std::string& script) {
     std::istringstream in(script);
     ASSERT_EQ(driver_->run(in, "fx"), 0) << err_.str();
+  }
+  // Through the start-up scene, so the ad object comes along into the scene.
+  void launch_with_ads(const char* scene) {
+    launch({{"language_selected", 1}, {"levels_unlocked", 1}, {"PlayerConsent", 1}}, "startup");
+    world().service<Device>()->set_utc_date(parse_utc_date("2026-12-24"));
+    run("frames 1\n");
+    ASSERT_TRUE(engine_->scenes().load_now(scene));
+  }
+  float degrees_turned(const glm::quat& from, const glm::quat& to, float* about_z) {
+    const glm::quat turn = to * glm::inverse(from);
+    *about_z = std::abs(glm::axis(turn).z);
+    return glm::degrees(glm::angle(turn));
   }
   World& world() { return engine_->world(); }
   Object& object(const char* path) {
@@ -275,12 +287,8 @@ TEST_F(UiFxScene, ResultsPopUpsGrowInWhenTheirButtonIsTapped) {
         Case{"not enough coins", false, "HUD/Defeat/Coins", "HUD/NotEnough",
              "HUD/NotEnough/Close"}}) {
     SCOPED_TRACE(c.name);
-    // Through the start-up scene, so the ad object comes along into the battle.
-    launch({{"language_selected", 1}, {"levels_unlocked", 1}, {"PlayerConsent", 1}}, "startup");
-    world().service<Device>()->set_utc_date(parse_utc_date("2026-12-24"));
-    run("frames 1\n");
     battle_session().level_no = 1;
-    ASSERT_TRUE(engine_->scenes().load_now("1"));
+    launch_with_ads("1");
     run("frames 2\ntap HUD/StartPanel/Start\nframes 5\n");
     if (c.win) {
       GameManager::instance->CallGameWon();
@@ -308,9 +316,10 @@ TEST_F(UiFxScene, ResultsPopUpsGrowInWhenTheirButtonIsTapped) {
       Object& shine = object("HUD/Doubled/Shine");
       const glm::quat before = shine.transform().local_rotation();
       run("frames 20\n");
-      const glm::quat turn = shine.transform().local_rotation() * glm::inverse(before);
-      EXPECT_NEAR(glm::degrees(glm::angle(turn)), 45.f * 20.f / 60.f, 0.5f);
-      EXPECT_NEAR(std::abs(glm::axis(turn).z), 1.f, 1e-3f);
+      float about_z = 0.f;
+      EXPECT_NEAR(degrees_turned(before, shine.transform().local_rotation(), &about_z),
+                  45.f * 20.f / 60.f, 0.5f);
+      EXPECT_NEAR(about_z, 1.f, 1e-3f);
     }
     run(std::string("tap ") + c.close + "\nframes 1\n");
     EXPECT_FALSE(popup.active_self());
@@ -346,6 +355,25 @@ TEST_F(UiFxScene, WonPageGlowsInAndTheCameraKeepsItsCulling) {
   EXPECT_GT(glow->color.a, last);
   run("frames 120\n");
   EXPECT_FLOAT_EQ(glow->color.a, 1.f);
+}
+
+// A weapon unlocked by a video shows its notice with a glow turning behind it; OK switches the
+// notice off and brings the weapon page back.
+TEST_F(UiFxScene, WeaponUnlockedNoticeTurnsItsGlowAndOkSwitchesItOff) {
+  launch_with_ads("main_menu");
+  const std::string card = "Canvas/Weapon_Selection/Models/Weapon 2";
+  run("frames 2\ntap Canvas/MainPage/Weapons\nframes 1\n"
+      "tap Canvas/Weapon_Selection/Buttons/NextWeapon\nframes 1\nad next finished\ntap \"" +
+      card + "/Locked/Video\"\nframes 5\nexpect active Canvas/WeaponUnlocked\n");
+  Object& shine = object("Canvas/WeaponUnlocked/Shine");
+  const glm::quat before = shine.transform().local_rotation();
+  run("frames 30\n");
+  float about_z = 0.f;
+  EXPECT_NEAR(degrees_turned(before, shine.transform().local_rotation(), &about_z),
+              45.f * 30.f / 60.f, 0.5f);
+  EXPECT_NEAR(about_z, 1.f, 1e-3f);
+  run("tap Canvas/WeaponUnlocked/Ok\nframes 1\nexpect inactive Canvas/WeaponUnlocked\n"
+      "expect active Canvas/Weapon_Selection\n");
 }
 
 }  // namespace
