@@ -1,9 +1,12 @@
 // The menu's and the HUD's effects as a player sees them: pages slide in after a tap, the
 // rating question pops up with its sound, the sound buttons show their setting, the loading
 // screen spins and gives a tip, the kill banner pops and goes, the low-health alarm sounds and
-// the mission countdown runs through the pause.
+// the mission countdown runs through the pause; the results pop-ups grow in, the won page
+// glows in and the weapon-unlocked notice turns its glow.
 
 #include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -16,13 +19,17 @@
 #include "app/engine.h"
 #include "app/game_commands.h"
 #include "app/registration.h"
+#include "battle/GameManager.h"
 #include "battle/InGameGUI.h"
 #include "platform/audio/audio.h"
 #include "platform/core/world.h"
+#include "platform/device/device.h"
+#include "platform/render/camera.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
 #include "platform/ui/image.h"
 #include "platform/ui/localization.h"
+#include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "player/FPSPlayer.h"
@@ -57,6 +64,18 @@ class UiFxScene : public ::testing::Test {
   void run(const std::string& script) {
     std::istringstream in(script);
     ASSERT_EQ(driver_->run(in, "fx"), 0) << err_.str();
+  }
+  // Through the start-up scene, so the ad object comes along into the scene.
+  void launch_with_ads(const char* scene) {
+    launch({{"language_selected", 1}, {"levels_unlocked", 1}, {"PlayerConsent", 1}}, "startup");
+    world().service<Device>()->set_utc_date(parse_utc_date("2026-12-24"));
+    run("frames 1\n");
+    ASSERT_TRUE(engine_->scenes().load_now(scene));
+  }
+  float degrees_turned(const glm::quat& from, const glm::quat& to, float* about_z) {
+    const glm::quat turn = to * glm::inverse(from);
+    *about_z = std::abs(glm::axis(turn).z);
+    return glm::degrees(glm::angle(turn));
   }
   World& world() { return engine_->world(); }
   Object& object(const char* path) {
@@ -250,6 +269,111 @@ TEST_F(UiFxScene, MissionPanelCountdownRunsThroughThePause) {
   run("frames 240\n");
   EXPECT_FALSE(ring.active_self());
   EXPECT_TRUE(object("HUD/MissionPanel").active_self());
+}
+
+// The results pop-ups a player meets after a battle: each grows in from a third of its size
+// and stands at full size within a few tenths of a second, ready for its button; the doubled
+// coins turn their glow behind them all the while.
+TEST_F(UiFxScene, ResultsPopUpsGrowInWhenTheirButtonIsTapped) {
+  struct Case {
+    const char* name;
+    bool win;
+    const char* button;
+    const char* popup;
+    const char* close;
+  };
+  for (const Case c :
+       {Case{"coins doubled", true, "HUD/Results/Campaign/Double", "HUD/Doubled", "HUD/Doubled/Ok"},
+        Case{"not enough coins", false, "HUD/Defeat/Coins", "HUD/NotEnough",
+             "HUD/NotEnough/Close"}}) {
+    SCOPED_TRACE(c.name);
+    battle_session().level_no = 1;
+    launch_with_ads("1");
+    run("frames 2\ntap HUD/StartPanel/Start\nframes 5\n");
+    if (c.win) {
+      GameManager::instance->CallGameWon();
+    } else {
+      FPSPlayer::instance->ApplyDamage(1e6f);
+    }
+    run("frames 300\n");
+    // The doubled coins come after the video, a few frames after the tap.
+    run(std::string("ad next finished\ntap ") + c.button + "\n");
+    Object& popup = object(c.popup);
+    for (int i = 0; i < 30 && !popup.active_self(); ++i) run("frames 1\n");
+    ASSERT_TRUE(popup.active_self());
+    run("frames 1\n");
+    float last = popup.transform().local_scale().x;
+    EXPECT_LT(last, 0.5f);
+    for (int i = 0; i < 5; ++i) {
+      run("frames 1\n");
+      EXPECT_GT(popup.transform().local_scale().x, last);
+      last = popup.transform().local_scale().x;
+    }
+    run("frames 40\n");
+    EXPECT_FLOAT_EQ(popup.transform().local_scale().x, 1.f);
+    if (c.win) {
+      // The glow turns at 45 degrees a second about the screen's axis, in game time.
+      Object& shine = object("HUD/Doubled/Shine");
+      const glm::quat before = shine.transform().local_rotation();
+      run("frames 20\n");
+      float about_z = 0.f;
+      EXPECT_NEAR(degrees_turned(before, shine.transform().local_rotation(), &about_z),
+                  45.f * 20.f / 60.f, 0.5f);
+      EXPECT_NEAR(about_z, 1.f, 1e-3f);
+    }
+    run(std::string("tap ") + c.close + "\nframes 1\n");
+    EXPECT_FALSE(popup.active_self());
+  }
+}
+
+// A won campaign's page glows in behind its figures, from half to fully shown; the battle's
+// camera keeps its culling distances as they are set for it every frame.
+TEST_F(UiFxScene, WonPageGlowsInAndTheCameraKeepsItsCulling) {
+  battle_session().level_no = 1;
+  launch({{"levels_unlocked", 1}, {"language_selected", 1}}, "1");
+  run("frames 1\ntap HUD/StartPanel/Start\nframes 5\n");
+  Camera* camera = object("Player/FPS Player/CameraRig/Main Camera").get_component<Camera>();
+  ASSERT_NE(camera, nullptr);
+  camera->layer_cull_distances.assign(Camera::kLayers, 7.f);
+  run("frames 1\n");
+  for (int layer = 0; layer < Camera::kLayers; ++layer) {
+    EXPECT_EQ(camera->cull_distance(layer), camera->far_clip) << layer;
+  }
+  EXPECT_EQ(camera->layer_cull_distances[29], -20.f);
+
+  GameManager::instance->CallGameWon();
+  const RawImage* glow = nullptr;
+  for (int i = 0; i < 400 && !glow; ++i) {
+    run("frames 1\n");
+    Object* o = world().find("HUD/Results/Campaign/Glow");
+    if (o && o->active_in_scene()) glow = o->get_component<RawImage>();
+  }
+  ASSERT_NE(glow, nullptr) << "no results page";
+  EXPECT_NEAR(glow->color.a, 0.5f, 0.1f) << "half shown at first";
+  float last = glow->color.a;
+  run("frames 5\n");
+  EXPECT_GT(glow->color.a, last);
+  run("frames 120\n");
+  EXPECT_FLOAT_EQ(glow->color.a, 1.f);
+}
+
+// A weapon unlocked by a video shows its notice with a glow turning behind it; OK switches the
+// notice off and brings the weapon page back.
+TEST_F(UiFxScene, WeaponUnlockedNoticeTurnsItsGlowAndOkSwitchesItOff) {
+  launch_with_ads("main_menu");
+  const std::string card = "Canvas/Weapon_Selection/Models/Weapon 2";
+  run("frames 2\ntap Canvas/MainPage/Weapons\nframes 1\n"
+      "tap Canvas/Weapon_Selection/Buttons/NextWeapon\nframes 1\nad next finished\ntap \"" +
+      card + "/Locked/Video\"\nframes 5\nexpect active Canvas/WeaponUnlocked\n");
+  Object& shine = object("Canvas/WeaponUnlocked/Shine");
+  const glm::quat before = shine.transform().local_rotation();
+  run("frames 30\n");
+  float about_z = 0.f;
+  EXPECT_NEAR(degrees_turned(before, shine.transform().local_rotation(), &about_z),
+              45.f * 30.f / 60.f, 0.5f);
+  EXPECT_NEAR(about_z, 1.f, 1e-3f);
+  run("tap Canvas/WeaponUnlocked/Ok\nframes 1\nexpect inactive Canvas/WeaponUnlocked\n"
+      "expect active Canvas/Weapon_Selection\n");
 }
 
 }  // namespace

@@ -473,6 +473,20 @@ def gift_glow(turn):
     return pixel
 
 
+def shine_rays():
+    """The same golden rays on nothing, to turn behind a pop-up's figures."""
+    size, rays = 256, 12
+
+    def pixel(x, y):
+        dx, dy = x - size / 2, y - size / 2
+        d = math.hypot(dx, dy) / (size / 2)
+        angle = (math.atan2(dy, dx) / (2 * math.pi) * rays) % 1.0
+        ray = smoothstep(0.35, 0.5, angle) * (1 - smoothstep(0.5, 0.65, angle))
+        return tuple(GLOW[:3]) + ((0.1 + 0.7 * ray) * (1 - smoothstep(0.15, 1.0, d)),)
+
+    return pixel
+
+
 STORE_CARD = (0.14, 0.2, 0.29, 0.95)
 STORE_EDGE = (0.94, 0.75, 0.25, 1.0)
 
@@ -679,6 +693,7 @@ SPRITES = {
     "pain_vignette_2": (256, 144, vignette(256, 144, 2)),
     "gift_glow_1": (256, 256, gift_glow(0.0)),
     "gift_glow_2": (256, 256, gift_glow(0.5)),
+    "shine_rays": (256, 256, shine_rays()),
 }
 
 
