@@ -49,6 +49,7 @@ TEST_F(DroidHealthTest, TheLinkIsMadeWhenCreatedAndSurvivesTheDroid) {
   d.health = 80.f;
   ASSERT_TRUE(d._char);
   CharacterDamage& link = *d._char;
+  const auto droid = zx::ref_to(d);  // reads empty once the droid is gone and freed
   EXPECT_EQ(link.transform().parent(), nullptr);  // out of the droid's hierarchy
   EXPECT_FALSE(d.enabled());                      // it needs no frames
   step();
@@ -57,7 +58,7 @@ TEST_F(DroidHealthTest, TheLinkIsMadeWhenCreatedAndSurvivesTheDroid) {
   EXPECT_TRUE(d.dead);
   EXPECT_EQ(waves->deaths, 1);
   run(5.1f);
-  EXPECT_TRUE(d.destroyed());
+  EXPECT_FALSE(droid);
   EXPECT_FALSE(link.destroyed());
 
   // Without a link the droid still dies, uncounted.

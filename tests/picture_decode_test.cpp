@@ -42,7 +42,7 @@ std::string with_png_size(std::string png, unsigned w, unsigned h) {
 }
 
 TEST(PictureDecode, PngAndJpegDecodeToRgba) {
-  Picture p;
+  DecodedPicture p;
   std::string error;
   ASSERT_TRUE(decode_picture_bytes(png_of(kPixels, 3, 2), 16, p, error)) << error;
   EXPECT_EQ(p.width, 3);
@@ -93,7 +93,7 @@ TEST(PictureDecode, BadOrOversizedFilesAreErrorsNotCrashes) {
       {"a JPEG signature only", std::string("\xff\xd8\xff", 3), 64, "a damaged JPEG file"},
   };
   for (const Case& c : cases) {
-    Picture p;
+    DecodedPicture p;
     std::string error;
     EXPECT_FALSE(decode_picture_bytes(c.bytes, c.max_side, p, error)) << c.what;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.what << ": " << error;

@@ -66,7 +66,7 @@ struct JpegReader {
 
 // The steps between setjmp and the end of decoding hold no C++ objects with destructors that
 // a longjmp would skip: the output buffer lives outside.
-bool jpeg_decode(std::string_view bytes, int max_side, PictureInfo* info, Picture* out,
+bool jpeg_decode(std::string_view bytes, int max_side, PictureInfo* info, DecodedPicture* out,
                  std::string& error) {
   JpegReader r;
   if (setjmp(r.err.jump)) {
@@ -117,7 +117,8 @@ bool read_picture_info(std::string_view bytes, PictureInfo& info, std::string& e
   return false;
 }
 
-bool decode_picture_bytes(std::string_view bytes, int max_side, Picture& out, std::string& error) {
+bool decode_picture_bytes(std::string_view bytes, int max_side, DecodedPicture& out,
+                          std::string& error) {
   out = {};
   if (is_png(bytes)) {
     PngImage png;

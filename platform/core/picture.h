@@ -7,7 +7,7 @@
 namespace zx {
 
 // A decoded picture: RGBA, 4 bytes a pixel, rows from the top.
-struct Picture {
+struct DecodedPicture {
   int width = 0;
   int height = 0;
   std::vector<unsigned char> rgba;
@@ -25,6 +25,7 @@ struct PictureInfo {
 // before any pixel is decoded. False with `error` for anything else, a damaged file or a
 // picture larger than allowed.
 bool read_picture_info(std::string_view bytes, PictureInfo& info, std::string& error);
-bool decode_picture_bytes(std::string_view bytes, int max_side, Picture& out, std::string& error);
+bool decode_picture_bytes(std::string_view bytes, int max_side, DecodedPicture& out,
+                          std::string& error);
 
 }  // namespace zx

@@ -653,7 +653,7 @@ bool decode_model_texture(const ModelTexture& texture, std::vector<unsigned char
     error = "no picture data";
     return false;
   }
-  Picture picture;
+  DecodedPicture picture;
   if (!decode_picture_bytes(
           {reinterpret_cast<const char*>(texture.encoded.data()), texture.encoded.size()},
           ModelLimits::kMaxTextureSide, picture, error))

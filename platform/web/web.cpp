@@ -62,7 +62,7 @@ WaitAwaiter WebRequest::wait() const {
 
 std::shared_ptr<WebPicture> decode_picture(const std::string& bytes, int max_side) {
   // Downloads go through the same decoder as the content's own pictures.
-  Picture decoded;
+  DecodedPicture decoded;
   std::string error;
   if (!decode_picture_bytes(bytes, max_side, decoded, error)) return nullptr;
   auto picture = std::make_shared<WebPicture>();

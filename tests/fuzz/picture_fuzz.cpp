@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   constexpr int kMaxSide = 512;
-  zx::Picture p;
+  zx::DecodedPicture p;
   std::string error;
   if (zx::decode_picture_bytes(bytes, kMaxSide, p, error)) {
     if (p.width <= 0 || p.height <= 0 || p.width > kMaxSide || p.height > kMaxSide) std::abort();

@@ -42,7 +42,7 @@ const TextureCache::Texture* TextureCache::find(const std::string& name) {
       data.resize(static_cast<size_t>(bytes));
       if (!in.read(data.data(), static_cast<std::streamsize>(bytes))) data.clear();
     }
-    Picture picture;
+    DecodedPicture picture;
     std::string error = data.empty() ? "cannot be read or larger than 64 MiB" : "";
     if (data.empty() || !decode_picture_bytes(data, kMaxSide, picture, error)) {
       problems_.push_back(file.string() + ": " + error);
