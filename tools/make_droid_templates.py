@@ -76,6 +76,7 @@ def core():
 
 def score():
     return {"name": "Score", "position": [0, 1.6, 0], "components": [
+        {"type": "Canvas", "sort_order": -10},
         {"type": "EnemyTopScores", "EnemyTopScoresTextGO": "score_text"}]}
 
 
@@ -258,6 +259,7 @@ def drone():
                 {"type": "GunCycle", "gun": "Body/Gun", "interval": 1.2, "range": 20}]},
             core(),
             {"name": "Score", "position": [0, 4.0, 0], "components": [
+                {"type": "Canvas", "sort_order": -10},
                 {"type": "EnemyTopScores", "EnemyTopScoresTextGO": "score_text"}]},
         ],
     }
@@ -416,8 +418,12 @@ def drone_bullet():
 
 
 def score_text():
+    # Screen-space text placed each frame where its world point shows.
     return {"name": "Score Text", "components": [
-        {"type": "Text", "text": "10", "font_size": 28, "color": [1, 0.85, 0.2, 1]}]}
+        {"type": "RectTransform", "size_delta": [90, 40]},
+        {"type": "Text", "text": "10", "font_size": 28, "color": [1, 0.85, 0.2, 1],
+         "alignment": 4},
+        {"type": "WorldAnchor"}]}
 
 
 TEMPLATES = {
