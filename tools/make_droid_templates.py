@@ -265,6 +265,12 @@ def drone():
     }
 
 
+def rider(name, x, z):
+    """A soldier standing in the truck's bed: it keeps its place and fires from there."""
+    return {"template": "soldier", "name": name, "position": [x, 1.4, z],
+            "set": {".": {"NavMeshAgent": {"enabled": False}, "AI": {"standWatch": True}}}}
+
+
 def truck():
     wheel4 = lambda n, x, z: part(n, "cylinder", [0.8, 0.35, 0.8], [x, 0.4, z], DARK,
                                   rot=[0, 0, 90])
@@ -273,8 +279,8 @@ def truck():
         "tag": "vehicle",
         "components": [
             {"type": "BoxCollider", "size": [2.2, 2.0, 4.4], "center": [0, 1.1, 0]},
-            {"type": "EnemyVehicleHealth", "hitPoints": 260, "smoke_part": "Smoke",
-             "destroyedObj": "vehicle_wreck"},
+            {"type": "EnemyVehicleHealth", "EnemyPlayer_NotTurret": True, "hitPoints": 260,
+             "smoke_part": "Smoke", "destroyedObj": "vehicle_wreck"},
         ],
         "children": [
             {"name": "Art", "children": [
@@ -298,6 +304,7 @@ def truck():
             {"name": "Trigger", "components": [
                 {"type": "GunCycle", "gun": "GunHead/Gun", "interval": 0.9, "range": 26}]},
             smoke("Smoke", (0, 2.2, 1.4), active=False, size=1.2),
+            rider("Rider L", -0.55, -1.6), rider("Rider R", 0.55, -0.2),
         ],
     }
 
