@@ -7,6 +7,7 @@
 #include "platform/core/world.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/text.h"
+#include "platform/ui/world_anchor.h"
 
 void EnemyTopScores::describe(zx::Describe<EnemyTopScores>& d) {
   d.field("mainCam", &EnemyTopScores::mainCam)
@@ -34,6 +35,8 @@ void EnemyTopScores::update() {
     s.since += dt;
     zx::Transform& t = s.text->transform();
     t.set_position(t.position() + zx::kUp * kRiseSpeed * dt);
+    if (auto* label = s.text->get_component<zx::Text>())
+      label->color.a = std::clamp(1.f - s.since / kShowTime, 0.f, 1.f);
     if (s.since >= kShowTime) s.text->set_active(false);
   }
   std::erase_if(shown_, [](const Shown& s) { return !s.text || !s.text->active_self(); });
@@ -41,9 +44,17 @@ void EnemyTopScores::update() {
 
 void EnemyTopScores::Show(zx::Object& text) {
   text.set_active(true);
-  if (auto* label = text.get_component<zx::Text>())
+  if (auto* label = text.get_component<zx::Text>()) {
     label->text = std::to_string(world().random().range(kScoreMin, kScoreMax + 1));
+    label->color.a = 1.f;
+  }
   text.transform().set_position(transform().position());
+  // The canvas draws in screen space; the text keeps its world point and is placed on the
+  // screen where that point shows, through the canvas's camera.
+  if (auto* anchor = text.get_component<zx::WorldAnchor>()) {
+    anchor->camera = mainCam;
+    anchor->place();
+  }
   std::erase_if(shown_, [&](const Shown& s) { return s.text.get() == &text; });
   shown_.push_back({text.ref(), 0.f});
 }

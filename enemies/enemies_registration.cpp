@@ -40,6 +40,7 @@
 #include "enemies/rustborn/ReturnMoveController.h"
 #include "enemies/rustborn/StaticAttackController.h"
 #include "enemies/rustborn/StaticReturnController.h"
+#include "enemies/rustborn/WalkerAttackMoveController.h"
 #include "enemies/rustborn/WeaponAI.h"
 #include "enemies/rustborn/WheelerAttackMoveController.h"
 #include "enemies/rustborn/WheelerMovementMotor.h"
@@ -82,6 +83,7 @@ void register_enemies_components(zx::Registry& r) {
   r.add<Rustborn::ReturnMoveController>();
   r.add<Rustborn::StaticAttackController>();
   r.add<Rustborn::StaticReturnController>();
+  r.add<Rustborn::WalkerAttackMoveController>();
   r.add<Rustborn::WheelerAttackMoveController>();
   r.add<Rustborn::WheelerMovementMotor>();
   r.add<Rustborn::FreeMovementMotor>();

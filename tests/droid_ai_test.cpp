@@ -16,6 +16,7 @@
 #include "enemies/rustborn/ReturnMoveController.h"
 #include "enemies/rustborn/StaticAttackController.h"
 #include "enemies/rustborn/StaticReturnController.h"
+#include "enemies/rustborn/WalkerAttackMoveController.h"
 #include "enemies/rustborn/WheelerAttackMoveController.h"
 #include "enemies/rustborn/WheelerMovementMotor.h"
 #include "platform/core/math.h"
@@ -258,6 +259,36 @@ TEST_F(WheeledDroid, ItGivesUpThreeSecondsAfterLosingSightOfThePlayer) {
   // Its return found it at its start and switched it off.
   EXPECT_FALSE(d.brain->IsActive());
   (void)me;
+}
+
+// A walking droid walks at the player it sees until it is within its stop distance, always
+// facing him, and gives up three seconds after losing sight of him.
+TEST_F(DroidBrain, AWalkingDroidWalksAtThePlayerUntilCloseAndGivesUpWhenItLosesHim) {
+  FPSPlayer& me = player({0, 0, 10});
+  Droid d = armed<WalkerAttackMoveController>({0, 1, 0});
+  step();
+  wake(d);
+  d.brain->OnSpotted();
+  d.root->get_component<Rigidbody>()->set_kinematic(true);  // the test moves the player
+  const struct {
+    float z;
+    bool walking;
+  } walk[] = {{10.f, true}, {3.5f, true}, {2.5f, false}, {1.f, false}, {6.f, true}};
+  for (const auto& w : walk) {
+    SCOPED_TRACE(w.z);
+    me.transform().set_position({0, 0, w.z});
+    step();
+    EXPECT_EQ(glm::length(motor(d).GetMovementDirection()) > 0.5f, w.walking);
+    EXPECT_GT(motor(d).GetFacingDirection().z, 0.99f);  // faces the player
+  }
+  Object& wall = object("Wall", {0, 1, 3});
+  step();
+  box(wall, {6, 6, 0.5f});
+  run(2.5f);
+  EXPECT_TRUE(d.brain->IsAttacking());
+  EXPECT_LT(glm::length(motor(d).GetMovementDirection()), 1e-4f) << "it stands where it lost him";
+  run(0.7f);
+  EXPECT_FALSE(d.brain->IsAttacking());
 }
 
 TEST_F(DroidBrain, ATurretFollowsThePlayerOnlyWithinHalfItsArc) {

@@ -9,9 +9,12 @@
 #include "app/autoplay.h"
 #include "app/engine.h"
 #include "app/registration.h"
+#include "enemies/AI.h"
+#include "enemies/CharacterDamage.h"
 #include "enemies/DroidHealth.h"
 #include "enemies/EnemyVehicleHealth.h"
 #include "enemies/EnemyWaveSystem.h"
+#include "enemies/NPCRegistry.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
 #include "state/battle_session.h"
@@ -99,6 +102,43 @@ TEST_F(DroidBattleItems, TheAirStrikeTakesTheAwakeMachinesAndTheVehicleAlongWith
   // Each struck soldier and droid counted once; the vehicle is no kill.
   EXPECT_GE(battle_session().soldier_killed - killed, static_cast<int>(awake.size()));
   EXPECT_LE(battle_session().soldier_killed - killed, static_cast<int>(soldiers + awake.size()));
+}
+
+// The truck comes with soldiers standing in its bed. They ride with it until it blows up, and
+// then leave the soldier registry with it, counted as no kill.
+TEST_F(DroidBattleItems, TheTrucksRidersStayAboardAndLeaveTheRegistryWhenItBlowsUp) {
+  launch({.level = 4});
+  press_start();
+  step_seconds(2.f);
+  const std::vector<EnemyVehicleHealth*> trucks =
+      world().find_objects_of_type<EnemyVehicleHealth>();
+  ASSERT_EQ(trucks.size(), 1u);
+  EnemyVehicleHealth& truck = *trucks[0];
+  ASSERT_EQ(truck.ChildAI.size(), 2u);
+  NPCRegistry* registry = NPCRegistry::scene_registry(world());
+  ASSERT_NE(registry, nullptr);
+  const auto registered = [&](const AI* ai) {
+    for (const Ref<AI>& n : registry->Npcs)
+      if (n.get() == ai) return true;
+    return false;
+  };
+  std::vector<Ref<AI>> riders;
+  for (const Ref<CharacterDamage>& c : truck.ChildAI) {
+    ASSERT_TRUE(c && c->AIComponent);
+    riders.push_back(c->AIComponent);
+    EXPECT_TRUE(registered(c->AIComponent.get())) << c->object().name();
+    EXPECT_LT(glm::distance(c->transform().position(), truck.transform().position()), 3.f)
+        << c->object().name() << " is aboard";
+  }
+  const int killed = battle_session().soldier_killed;
+  const Ref<Object> truck_object = truck.object().ref();
+
+  truck.ApplyDamage(10000.f);  // as the air strike's missile hits it
+  step_seconds(0.5f);
+  EXPECT_FALSE(truck_object);
+  for (const Ref<AI>& r : riders) EXPECT_FALSE(r && registered(r.get()));
+  for (const Ref<AI>& n : registry->Npcs) EXPECT_TRUE(n) << "no dangling entry";
+  EXPECT_EQ(battle_session().soldier_killed, killed) << "riders are no kills";
 }
 
 }  // namespace

@@ -18,7 +18,11 @@
 #include "enemies/NPCRegistry.h"
 #include "enemies/ShootingPoint.h"
 #include "enemies/robotShoot.h"
+#include "platform/render/camera.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_events.h"
 #include "state/battle_session.h"
 #include "tests/droid_fixture.h"
 
@@ -398,6 +402,63 @@ TEST_F(DroidWorld, FloatingScoresShowTenToTwentyNineAndAreReusedOnceGone) {
   EXPECT_NEAR(glm::distance(scores->EnemyTopScoresTextGOList[0]->transform().position(),
                             glm::vec3(0, 2, 0)),
               0.f, 1e-4f);
+}
+
+// A score is drawn on a screen-space canvas where its world point shows: it follows the point
+// as it rises and as the camera moves, fades over its second, and hides behind the camera. The
+// screen is larger than the canvas' reference, so canvas units and pixels differ.
+TEST_F(DroidWorld, AFloatingScoreShowsWhereItsPointProjectsAsItRisesAndFades) {
+  world.add_service<UiEvents>(world).set_screen_size({1920.f, 1080.f});
+  Object& eye = object("Main Camera", {0, 2, -10});
+  eye.set_tag("MainCamera");
+  auto* cam = eye.add_component<Camera>();
+  Object& droid = object("Droid", {2, 0, 0});
+  Object& canvas = object("Score", {2, 2.5f, 0}, &droid);
+  canvas.add_component<Canvas>();
+  auto* scores = canvas.add_component<EnemyTopScores>();
+  scores->EnemyTopScoresTextGO = TemplateRef{"score_text"};
+  step();
+  scores->pool();
+  ASSERT_EQ(scores->EnemyTopScoresTextGOList.size(), 1u);
+  Object& text = *scores->EnemyTopScoresTextGOList[0];
+  auto* label = text.get_component<Text>();
+  const auto centre = [&] {
+    const Rect r = text.get_component<RectTransform>()->screen_rect();
+    return (r.min + r.max) * 0.5f;
+  };
+  const auto projected = [&] {
+    return glm::vec2(cam->world_to_viewport_point(text.transform().position())) *
+           glm::vec2(1920.f, 1080.f);
+  };
+  const auto expect_on_its_point = [&](const char* when) {
+    EXPECT_NEAR(glm::distance(centre(), projected()), 0.f, 0.5f) << when;
+  };
+  expect_on_its_point("when shown");
+  const glm::vec2 first = centre();
+  EXPECT_GT(first.x, 960.f) << "the droid stands right of the camera";
+  EXPECT_FLOAT_EQ(label->color.a, 1.f);
+
+  run(0.5f);
+  expect_on_its_point("half way");
+  EXPECT_GT(centre().y, first.y + 20.f) << "it rises";
+  EXPECT_NEAR(label->color.a, 0.5f, 0.05f) << "and fades";
+
+  const glm::vec2 before_move = centre();
+  eye.transform().set_position({-3, 2, -10});
+  step();
+  expect_on_its_point("after the camera moved left");
+  EXPECT_GT(centre().x, before_move.x + 50.f);
+
+  eye.transform().set_position({0, 2, 10});  // the point is now behind the camera
+  step();
+  EXPECT_FALSE(label->enabled());
+  eye.transform().set_position({0, 2, -10});
+  step();
+  EXPECT_TRUE(label->enabled());
+  expect_on_its_point("in front again");
+
+  run(0.5f);
+  EXPECT_FALSE(text.active_self()) << "gone after a second";
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ def core():
 
 def score():
     return {"name": "Score", "position": [0, 1.6, 0], "components": [
+        {"type": "Canvas", "sort_order": -10},
         {"type": "EnemyTopScores", "EnemyTopScoresTextGO": "score_text"}]}
 
 
@@ -258,9 +259,16 @@ def drone():
                 {"type": "GunCycle", "gun": "Body/Gun", "interval": 1.2, "range": 20}]},
             core(),
             {"name": "Score", "position": [0, 4.0, 0], "components": [
+                {"type": "Canvas", "sort_order": -10},
                 {"type": "EnemyTopScores", "EnemyTopScoresTextGO": "score_text"}]},
         ],
     }
+
+
+def rider(name, x, z):
+    """A soldier standing in the truck's bed: it keeps its place and fires from there."""
+    return {"template": "soldier", "name": name, "position": [x, 1.4, z],
+            "set": {".": {"NavMeshAgent": {"enabled": False}, "AI": {"standWatch": True}}}}
 
 
 def truck():
@@ -271,8 +279,8 @@ def truck():
         "tag": "vehicle",
         "components": [
             {"type": "BoxCollider", "size": [2.2, 2.0, 4.4], "center": [0, 1.1, 0]},
-            {"type": "EnemyVehicleHealth", "hitPoints": 260, "smoke_part": "Smoke",
-             "destroyedObj": "vehicle_wreck"},
+            {"type": "EnemyVehicleHealth", "EnemyPlayer_NotTurret": True, "hitPoints": 260,
+             "smoke_part": "Smoke", "destroyedObj": "vehicle_wreck"},
         ],
         "children": [
             {"name": "Art", "children": [
@@ -296,6 +304,7 @@ def truck():
             {"name": "Trigger", "components": [
                 {"type": "GunCycle", "gun": "GunHead/Gun", "interval": 0.9, "range": 26}]},
             smoke("Smoke", (0, 2.2, 1.4), active=False, size=1.2),
+            rider("Rider L", -0.55, -1.6), rider("Rider R", 0.55, -0.2),
         ],
     }
 
@@ -416,8 +425,12 @@ def drone_bullet():
 
 
 def score_text():
+    # Screen-space text placed each frame where its world point shows.
     return {"name": "Score Text", "components": [
-        {"type": "Text", "text": "10", "font_size": 28, "color": [1, 0.85, 0.2, 1]}]}
+        {"type": "RectTransform", "size_delta": [90, 40]},
+        {"type": "Text", "text": "10", "font_size": 28, "color": [1, 0.85, 0.2, 1],
+         "alignment": 4},
+        {"type": "WorldAnchor"}]}
 
 
 TEMPLATES = {

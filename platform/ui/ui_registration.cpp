@@ -10,6 +10,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
+#include "platform/ui/world_anchor.h"
 
 namespace zx {
 
@@ -25,6 +26,7 @@ void register_ui_components(Registry& r) {
   r.add<LocalizedText>();
   r.add<LanguageSetter>();
   r.add<SaveNotice>();
+  r.add<WorldAnchor>();
 }
 
 }  // namespace zx
