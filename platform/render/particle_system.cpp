@@ -123,7 +123,7 @@ void ParticleSystem::emit(int count) {
 
 glm::vec3 ParticleSystem::draw_direction() {
   // Uniform over the cone's cap: cos of the angle off the forward is uniform.
-  Random& random = world().random();
+  Random& random = world().cosmetic_random();  // sparks and smoke never steer a battle
   const float max_angle = glm::radians(std::clamp(cone_angle, 0.f, 180.f));
   const float cos_theta = random.range(std::cos(max_angle), 1.f);
   const float sin_theta = std::sqrt(std::max(0.f, 1.f - cos_theta * cos_theta));
