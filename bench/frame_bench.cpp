@@ -6,8 +6,11 @@
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
+#include <linux/perf_event.h>
 #include <recastnavigation/DetourCrowd.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +33,35 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Instructions this thread retires in user space: on a loaded machine they compare the two
+// sides where wall time cannot. Reads 0 where the kernel refuses the counter.
+class Instructions {
+ public:
+  Instructions() {
+    perf_event_attr a{};
+    a.type = PERF_TYPE_HARDWARE;
+    a.size = sizeof a;
+    a.config = PERF_COUNT_HW_INSTRUCTIONS;
+    a.exclude_kernel = 1;
+    a.exclude_hv = 1;
+    fd_ = static_cast<int>(syscall(SYS_perf_event_open, &a, 0, -1, -1, 0));
+  }
+  ~Instructions() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Instructions(const Instructions&) = delete;
+  Instructions& operator=(const Instructions&) = delete;
+  bool works() const { return fd_ >= 0; }
+  long long now() const {
+    long long v = 0;
+    if (fd_ < 0 || read(fd_, &v, sizeof v) != static_cast<ssize_t>(sizeof v)) return 0;
+    return v;
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 btVector3 bt(const glm::vec3& v) {
   return {v.x, v.y, v.z};
@@ -159,12 +191,16 @@ void BM_BattleFrameVsLibraries(benchmark::State& state) {
   double ours_s = 0, raw_s = 0, step_s = 0, query_s = 0, crowd_s = 0;
   long long frames = 0, queries = 0, steps = 0;
   std::vector<double> ratios;  // per frame: a busy machine's hiccup lands on few of them
+  const Instructions counter;
+  long long ours_ins = 0, raw_ins = 0;
+  std::vector<double> ins_ratios;
   int k = 0;
   for (auto _ : state) {
     // A different frame of the fight each time, from 10 s in.
     const int at = 600 + 37 * (k++ % 30);
     std::vector<zx::PhysicsCall> calls;
     double before = 0, frame_s = 0, raw_frame_s = 0;
+    long long frame_ins = 0, raw_frame_ins = 0;
     float crowd_dt = 0.f;
     {
       auto engine = battle_at(dir / "ours", at);
@@ -175,9 +211,12 @@ void BM_BattleFrameVsLibraries(benchmark::State& state) {
       }
       before = fingerprint(physics->bullet_world());
       physics->record_calls(&calls);
+      const long long i0 = counter.now();
       const auto t0 = Clock::now();
       engine->step();
       frame_s = std::chrono::duration<double>(Clock::now() - t0).count();
+      frame_ins = counter.now() - i0;
+      ours_ins += frame_ins;
       ours_s += frame_s;
       physics->record_calls(nullptr);
       crowd_dt = engine->world().time().delta_time();
@@ -197,9 +236,11 @@ void BM_BattleFrameVsLibraries(benchmark::State& state) {
       }
       int answers = 0;
       for (const zx::PhysicsCall& c : calls) {
+        const long long i0 = counter.now();
         const auto t0 = Clock::now();
         answers += replay(world, c);
         const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        raw_frame_ins += counter.now() - i0;
         raw_frame_s += s;
         if (c.kind == zx::PhysicsCall::Kind::Step) {
           step_s += s;
@@ -209,9 +250,13 @@ void BM_BattleFrameVsLibraries(benchmark::State& state) {
           ++queries;
         }
       }
+      const long long i0 = counter.now();
       const auto t0 = Clock::now();
       if (crowd_dt > 0.f) nav->crowd()->update(crowd_dt, nullptr);
       const double crowd = std::chrono::duration<double>(Clock::now() - t0).count();
+      raw_frame_ins += counter.now() - i0;
+      raw_ins += raw_frame_ins;
+      if (raw_frame_ins > 0) ins_ratios.push_back(double(frame_ins) / double(raw_frame_ins));
       crowd_s += crowd;
       raw_frame_s += crowd;
       if (raw_frame_s > 0) ratios.push_back(frame_s / raw_frame_s);
@@ -232,6 +277,16 @@ void BM_BattleFrameVsLibraries(benchmark::State& state) {
   if (!ratios.empty()) {
     std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
     state.counters["x_raw"] = ratios[ratios.size() / 2];  // the median frame's
+  }
+  if (counter.works()) {
+    state.counters["kins_frame"] = static_cast<double>(ours_ins) / n / 1e3;
+    state.counters["kins_raw"] = static_cast<double>(raw_ins) / n / 1e3;
+    state.counters["x_raw_ins_of_sums"] = raw_ins > 0 ? double(ours_ins) / double(raw_ins) : 0.;
+  }
+  if (!ins_ratios.empty()) {
+    std::nth_element(ins_ratios.begin(), ins_ratios.begin() + ins_ratios.size() / 2,
+                     ins_ratios.end());
+    state.counters["x_raw_ins"] = ins_ratios[ins_ratios.size() / 2];
   }
   FPSPlayer::instance.reset();
   zx::reset_game_session();

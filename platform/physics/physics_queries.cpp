@@ -110,10 +110,35 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   mutable std::vector<const btCollisionObject*> partial;
 };
 
+// Whether the sweep's sphere, where it starts, already overlaps a collider: Bullet reports
+// such colliders at distance 0 and they are passed through. Asked only of the objects the
+// sweep reports, each once, so that a sweep that starts clear pays for no contact test.
+struct StartOverlap {
+  StartOverlap(const Physics& p, btCollisionWorld& w, const Filter& f, const glm::vec3& center,
+               float radius)
+      : physics(p), world(w), filter(f), sphere(radius) {
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(center)));
+  }
+  StartOverlap(const StartOverlap&) = delete;
+  StartOverlap& operator=(const StartOverlap&) = delete;
+
+  bool contains(const ColliderEntry* e, const btCollisionObject* hit_object);
+
+  const Physics& physics;
+  btCollisionWorld& world;
+  Filter filter;
+  btSphereShape sphere;
+  btCollisionObject probe;
+  // Objects are told apart by their entry: a part stands in for its body only for one test.
+  std::vector<const void*> tested;
+  std::vector<uint64_t> inside;
+};
+
 struct SweepCollector : btCollisionWorld::ConvexResultCallback {
-  SweepCollector(const Physics& p, const Filter& f, const std::vector<uint64_t>& skip,
-                 const glm::vec3& dir, bool every = false)
-      : physics(p), filter(f), excluded(skip), direction(dir), all(every) {}
+  SweepCollector(const Physics& p, const Filter& f, StartOverlap& start, const glm::vec3& dir,
+                 bool every = false)
+      : physics(p), filter(f), excluded(start), direction(dir), all(every) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return filter.admits(proxy, partial);
@@ -123,7 +148,7 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
 
   const Physics& physics;
   Filter filter;
-  const std::vector<uint64_t>& excluded;
+  StartOverlap& excluded;
   glm::vec3 direction;
   bool all;
   std::optional<Candidate> best;
@@ -184,7 +209,7 @@ btScalar RayCollector::addSingleResult(btCollisionWorld::LocalRayResult& r, bool
 btScalar SweepCollector::addSingleResult(btCollisionWorld::LocalConvexResult& r, bool in_world) {
   ColliderEntry* e =
       QueryFilter::resolve(physics, r.m_hitCollisionObject, child_of(r.m_localShapeInfo));
-  if (!filter.accepts(e) || std::binary_search(excluded.begin(), excluded.end(), e->id))
+  if (!filter.accepts(e) || excluded.contains(e, r.m_hitCollisionObject))
     return m_closestHitFraction;
   if (all) {
     // The fraction is left alone, so that Bullet goes on reporting what lies farther on.
@@ -219,6 +244,27 @@ btScalar OverlapCollector::addSingleResult(btManifoldPoint& cp, const btCollisio
   ColliderEntry* e = QueryFilter::resolve(physics, other, probe_first ? i1 : i0);
   if (filter.accepts(e)) ids.push_back(e->id);
   return 0.f;
+}
+
+bool StartOverlap::contains(const ColliderEntry* e, const btCollisionObject* hit_object) {
+  // A whole body is tested as Bullet's world test would have, all admitted parts at once.
+  const void* key = hit_object->getUserPointer();
+  if (std::find(tested.begin(), tested.end(), key) == tested.end()) {
+    tested.push_back(key);
+    // What the world's broadphase would have passed over costs no contact test.
+    if (const btBroadphaseProxy* proxy = hit_object->getBroadphaseHandle()) {
+      btVector3 lo, hi;
+      sphere.getAabb(probe.getWorldTransform(), lo, hi);
+      if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) return false;
+    }
+    filter.count(hit_object->getUserIndex() == kBodyObject
+                     ? static_cast<const BodyEntry*>(key)->children.size()
+                     : 1);
+    OverlapCollector collector(physics, filter, &probe);
+    world.contactPairTest(&probe, const_cast<btCollisionObject*>(hit_object), collector);
+    inside.insert(inside.end(), collector.ids.begin(), collector.ids.end());
+  }
+  return std::find(inside.begin(), inside.end(), e->id) != inside.end();
 }
 
 }  // namespace
@@ -350,11 +396,11 @@ std::optional<RaycastHit> Physics::sphere_cast(const glm::vec3& origin, float ra
   const glm::vec3 dir = direction / len;
   const float r = std::max(radius, 1e-4f);
   const float limit = query_limit(origin, max_distance);
-  // Bullet reports colliders the sphere starts in at distance 0; they are passed through.
-  const std::vector<uint64_t> inside = overlapping_ids(origin, r, layers, triggers);
   btSphereShape sphere(r);
   record(PhysicsCall::Kind::SphereCast, origin, dir, r, limit, layers, triggers);
-  SweepCollector collector(*this, Filter{layers, triggers, &narrow_tests_}, inside, dir);
+  const Filter filter{layers, triggers, &narrow_tests_};
+  StartOverlap inside(*this, bt_->world, filter, origin, r);
+  SweepCollector collector(*this, filter, inside, dir);
   const btTransform from(btQuaternion::getIdentity(), to_bt(origin));
   const btTransform to(btQuaternion::getIdentity(), to_bt(origin + dir * limit));
   sweep_sphere(bt_->world, sphere, from, to, collector);
@@ -372,10 +418,11 @@ std::vector<RaycastHit> Physics::sphere_cast_all(const glm::vec3& origin, float 
   const glm::vec3 dir = direction / len;
   const float r = std::max(radius, 1e-4f);
   const float limit = query_limit(origin, max_distance);
-  const std::vector<uint64_t> inside = overlapping_ids(origin, r, layers, triggers);
   btSphereShape sphere(r);
   record(PhysicsCall::Kind::SphereCastAll, origin, dir, r, limit, layers, triggers);
-  SweepCollector collector(*this, Filter{layers, triggers, &narrow_tests_}, inside, dir, true);
+  const Filter filter{layers, triggers, &narrow_tests_};
+  StartOverlap inside(*this, bt_->world, filter, origin, r);
+  SweepCollector collector(*this, filter, inside, dir, true);
   const btTransform from(btQuaternion::getIdentity(), to_bt(origin));
   const btTransform to(btQuaternion::getIdentity(), to_bt(origin + dir * limit));
   sweep_sphere(bt_->world, sphere, from, to, collector);

@@ -269,6 +269,7 @@ void ProfileStore::close() {
   }
   sqlite3_close_v2(db_);
   db_ = nullptr;
+  read_.clear();
 }
 
 fs::path ProfileStore::default_path() {
@@ -377,12 +378,16 @@ std::vector<ProfileStore::Entry> ProfileStore::entries() const {
 std::optional<ProfileStore::Stored> ProfileStore::find(std::string_view key) const {
   if (auto waiting = pending_.find(key); waiting != pending_.end()) return waiting->second;
   if (auto kept = unsaved_.find(key); kept != unsaved_.end()) return kept->second;
+  if (auto known = read_.find(key); known != read_.end()) return known->second;
   if (!select_one_) return std::nullopt;
   StatementUse use(select_one_);
   int rc = bind_text(select_one_, 1, key);
   if (rc == SQLITE_OK) rc = sqlite3_step(select_one_);
-  if (rc == SQLITE_ROW) return read_row(select_one_);
-  if (rc != SQLITE_DONE) {
+  if (rc == SQLITE_ROW)
+    return read_.insert_or_assign(std::string(key), read_row(select_one_)).first->second;
+  if (rc == SQLITE_DONE) {
+    read_.insert_or_assign(std::string(key), std::nullopt);
+  } else {
     report_once("profile read of '" + std::string(key) + "' failed: " + sqlite3_errmsg(db_));
   }
   return std::nullopt;
@@ -430,6 +435,7 @@ void ProfileStore::write(std::string_view key, Type type, long long number, std:
 }
 
 int ProfileStore::upsert(const std::string& key, const Stored& value) {
+  read_.erase(key);
   StatementUse use(upsert_);
   int rc = bind_text(upsert_, 1, key);
   if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert_, 2, static_cast<int>(value.type));

@@ -143,6 +143,9 @@ class ProfileStore {
   sqlite3_stmt* upsert_ = nullptr;
   std::map<std::string, Stored, std::less<>> pending_;
   std::map<std::string, Stored, std::less<>> unsaved_;
+  // Rows as last read from the file (absent ones too), so that a setting read every frame
+  // costs no query; a write to the file drops its key.
+  mutable std::map<std::string, std::optional<Stored>, std::less<>> read_;
   bool failing_ = false;
   std::chrono::steady_clock::time_point next_retry_{};
   std::function<void(bool, const std::string&)> on_saving_;
