@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/core/world.h"
+#include "platform/ui/font_atlas.h"
 
 namespace zx {
 
@@ -95,6 +96,28 @@ void collect_json_files(const std::filesystem::path& folder, const std::filesyst
   for (const auto& f : folders) collect_json_files(f, root, files, out);
 }
 
+// Every font in fonts/ is loaded as the window loads it, so a damaged one is found here.
+void check_fonts(const std::filesystem::path& content_dir, std::vector<ContentProblem>& out) {
+  const std::filesystem::path folder = content_dir / "fonts";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return;
+  std::vector<std::filesystem::path> fonts;
+  std::filesystem::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const auto ext = it->path().extension();
+    std::error_code type_ec;
+    if ((ext == ".ttf" || ext == ".otf") && !it->is_symlink(type_ec) &&
+        it->is_regular_file(type_ec))
+      fonts.push_back(it->path());
+  }
+  std::sort(fonts.begin(), fonts.end());
+  for (const auto& file : fonts) {
+    std::string bytes, error;
+    if (!read_font_file(file, bytes, error) || !FontAtlas::decode(bytes, error))
+      out.push_back({relative_label(file, content_dir), "", error});
+  }
+}
+
 }  // namespace
 
 void add_content_checker(const std::string& folder, ContentChecker checker) {
@@ -136,6 +159,7 @@ std::vector<ContentProblem> check_content(const std::filesystem::path& content_d
       it->second(content_dir, label, *json, out);
     }
   }
+  check_fonts(content_dir, out);
   return out;
 }
 

@@ -4,16 +4,19 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 
 #include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
 #include "imgui.h"
+#include "imgui_freetype.h"
 #include "platform/core/world.h"
 #include "platform/desktop/window.h"
 #include "platform/gui/gui.h"
 #include "platform/render/desktop/gl_texture.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
+#include "platform/ui/font_atlas.h"
 
 namespace zx {
 
@@ -43,8 +46,27 @@ std::unique_ptr<ImGuiLayer> ImGuiLayer::create(Window& window, const std::filesy
   ImGuiIO& io = ImGui::GetIO();
   // Nothing of the developer screens' layout is worth a file in the working folder.
   io.IniFilename = nullptr;
+  // FreeType rasterises the developer screens' font as it does the game's: it is checked
+  // first, so a damaged file is an error here rather than inside the atlas builder.
+  io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   std::error_code ec;
-  if (std::filesystem::is_regular_file(font, ec)) io.Fonts->AddFontFromFileTTF(font.c_str(), 16.f);
+  if (std::filesystem::is_regular_file(font, ec)) {
+    std::string bytes;
+    if (!read_font_file(font, bytes, error) || !FontAtlas::decode(bytes, error)) {
+      error = font.string() + ": " + error;
+      return nullptr;
+    }
+    // The atlas owns what it is given and frees it with ImGui's allocator.
+    void* copy = ImGui::MemAlloc(bytes.size());
+    std::memcpy(copy, bytes.data(), bytes.size());
+    io.Fonts->AddFontFromMemoryTTF(copy, static_cast<int>(bytes.size()), 16.f);
+  } else {
+    io.Fonts->AddFontDefault();
+  }
+  if (!io.Fonts->Build()) {
+    error = font.string() + ": the immediate-mode GUI cannot build its font";
+    return nullptr;
+  }
   ImGui::StyleColorsDark();
   layer->base_style_ = std::make_unique<ImGuiStyle>(ImGui::GetStyle());
   layer->started_sdl_ = ImGui_ImplSDL2_InitForOpenGL(window.sdl_window(), window.gl_context());

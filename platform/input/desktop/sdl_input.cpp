@@ -52,9 +52,12 @@ class MapReader {
 
   bool fields(const Json& j, const std::string& path, std::initializer_list<const char*> known) {
     if (!j.is_object()) return fail(path, "expected an object");
-    for (const auto& [name, value] : j.items())
+    // A named key, not a structured binding: clang 14 cannot capture one in a lambda.
+    for (const auto& item : j.items()) {
+      const std::string& name = item.key();
       if (std::none_of(known.begin(), known.end(), [&](const char* k) { return name == k; }))
         return fail(path, "unknown field \"" + name + "\"");
+    }
     return true;
   }
 

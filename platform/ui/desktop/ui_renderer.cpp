@@ -5,8 +5,6 @@
 #include <fstream>
 #include <iterator>
 
-#include <stb_truetype.h>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace zx {
@@ -40,8 +38,6 @@ void main() {
 }
 )";
 
-constexpr std::uintmax_t kMaxFontBytes = 32u << 20;
-
 }  // namespace
 
 std::u32string decode_utf8(std::string_view s) {
@@ -71,88 +67,6 @@ std::u32string decode_utf8(std::string_view s) {
     i += ok ? extra + 1 : 1;
   }
   return out;
-}
-
-std::unique_ptr<FontAtlas> FontAtlas::load(const std::filesystem::path& ttf, std::string& error) {
-  std::error_code ec;
-  const auto bytes = std::filesystem::file_size(ttf, ec);
-  if (ec || bytes == 0 || bytes > kMaxFontBytes) {
-    error = ttf.string() + ": no font file of at most 32 MiB";
-    return nullptr;
-  }
-  std::ifstream in(ttf, std::ios::binary);
-  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  stbtt_fontinfo info;
-  const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
-  if (data.size() != bytes || offset < 0 || !stbtt_InitFont(&info, data.data(), offset)) {
-    error = ttf.string() + ": not a TrueType font";
-    return nullptr;
-  }
-  auto font = std::unique_ptr<FontAtlas>(new FontAtlas());
-  constexpr int count = kLast - kFirst + 1;
-  std::vector<stbtt_bakedchar> baked(count);
-  font->pixels_.assign(static_cast<size_t>(kAtlasSide) * kAtlasSide, 0);
-  if (stbtt_BakeFontBitmap(data.data(), offset, static_cast<float>(kBakeSize), font->pixels_.data(),
-                           kAtlasSide, kAtlasSide, kFirst, count, baked.data()) <= 0) {
-    error = ttf.string() + ": the glyphs do not fit the atlas";
-    return nullptr;
-  }
-  int ascent = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-  const float em = static_cast<float>(ascent - descent);
-  font->ascent_ = static_cast<float>(ascent) / em;
-  font->line_height_ = static_cast<float>(ascent - descent + gap) / em;
-  const float per_pixel = 1.f / static_cast<float>(kBakeSize);
-  for (const auto& b : baked) {
-    Glyph g;
-    g.atlas_min = {b.x0, b.y0};
-    g.atlas_max = {b.x1, b.y1};
-    g.offset = glm::vec2(b.xoff, b.yoff) * per_pixel;
-    g.advance = b.xadvance * per_pixel;
-    font->glyphs_.push_back(g);
-  }
-  return font;
-}
-
-const FontAtlas::Glyph& FontAtlas::glyph(char32_t c) const {
-  if (c < kFirst || c > static_cast<char32_t>(kLast)) c = U'?';
-  return glyphs_[c - kFirst];
-}
-
-float FontAtlas::width(std::u32string_view text, float size) const {
-  float w = 0.f;
-  for (char32_t c : text) w += glyph(c).advance;
-  return w * size;
-}
-
-std::vector<std::u32string> FontAtlas::wrap(std::u32string_view text, float size,
-                                            float max_width) const {
-  std::vector<std::u32string> lines;
-  size_t start = 0;
-  while (true) {
-    const size_t end = std::min(text.find(U'\n', start), text.size());
-    const std::u32string_view paragraph = text.substr(start, end - start);
-    std::u32string line;
-    size_t i = 0;
-    while (i <= paragraph.size()) {
-      const size_t space = std::min(paragraph.find(U' ', i), paragraph.size());
-      const std::u32string_view word = paragraph.substr(i, space - i);
-      std::u32string candidate =
-          line.empty() ? std::u32string(word) : line + U' ' + std::u32string(word);
-      if (!line.empty() && width(candidate, size) > max_width) {
-        lines.push_back(line);
-        line = word;
-      } else {
-        line = std::move(candidate);
-      }
-      i = space + 1;
-    }
-    lines.push_back(line);
-    if (end >= text.size()) break;
-    start = end + 1;
-  }
-  return lines;
 }
 
 std::unique_ptr<UiRenderer> UiRenderer::create(const std::filesystem::path& content_dir,

@@ -11,45 +11,10 @@
 #include "platform/render/desktop/gl_mesh.h"
 #include "platform/render/desktop/gl_program.h"
 #include "platform/render/desktop/gl_texture.h"
+#include "platform/ui/font_atlas.h"
 #include "platform/ui/ui_draw.h"
 
 namespace zx {
-
-// Glyph metrics of one TrueType font rasterised once into an atlas, and the text layout
-// that uses them. Needs no GL, so layout is the same wherever it runs.
-class FontAtlas {
- public:
-  struct Glyph {
-    glm::vec2 atlas_min{0.f}, atlas_max{0.f};  // pixels in the atlas, y down
-    glm::vec2 offset{0.f};                     // from the pen to the glyph's top-left, y down
-    float advance = 0.f;
-  };
-  struct Line {
-    std::string text;
-    float width = 0.f;  // pixels at the asked size
-  };
-  static constexpr int kFirst = 32, kLast = 255;  // Latin-1; anything else shows as '?'
-  static constexpr int kBakeSize = 64;            // pixels
-  static constexpr int kAtlasSide = 1024;
-
-  // Null with the reason when the file is missing or not a font.
-  static std::unique_ptr<FontAtlas> load(const std::filesystem::path& ttf, std::string& error);
-
-  const std::vector<unsigned char>& pixels() const { return pixels_; }  // one byte per pixel
-  const Glyph& glyph(char32_t c) const;
-  // At `size` pixels: above the baseline, and from one baseline to the next.
-  float ascent(float size) const { return size * ascent_; }
-  float line_height(float size) const { return size * line_height_; }
-  float width(std::u32string_view text, float size) const;
-  // Breaks at newlines and, beyond `max_width`, between words; a word wider than the whole
-  // line stays on a line of its own.
-  std::vector<std::u32string> wrap(std::u32string_view text, float size, float max_width) const;
-
- private:
-  std::vector<unsigned char> pixels_;
-  std::vector<Glyph> glyphs_;
-  float ascent_ = 0.8f, line_height_ = 1.2f;  // per pixel of size
-};
 
 // UTF-8 to code points; a broken sequence reads as U+FFFD.
 std::u32string decode_utf8(std::string_view text);
