@@ -41,7 +41,7 @@ void native_icon_ad::on_disable() {
 
 zx::Routine native_icon_ad::rotation() {
   for (;;) {
-    rand = world().cosmetic_random().range(1, 17);
+    rand = house_ads::random_icon_slot(world());
     const zx::Picture* picture = house_ads::slot(game_images, rand);
     if (!picture || picture->empty()) co_return;
     if (icon) {
