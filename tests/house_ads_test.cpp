@@ -244,6 +244,9 @@ TEST_F(HouseAds, WithoutDownloadedIconsNoMenuPageShowsAnEmptyBanner) {
   step(5);
   ASSERT_FALSE(server_script().NativeIconGot);
   ASSERT_TRUE(engine->scenes().load_now("main_menu"));
+  step();
+  // The rotating icon has nothing to show either: no blank frame on the hub.
+  EXPECT_FALSE(active("Canvas/MainPage/GameIcon"));
   int banner_frames = 0;
   auto watch = [&](int frames) {
     for (int i = 0; i < frames; ++i) {
@@ -323,8 +326,8 @@ TEST_F(HouseAds, OfflineTheMenuShowsNoHouseAdsAndWithoutCampaignNewGamesOpensThe
   step(2);
   tap("Canvas/MainPage/NewGames");
   EXPECT_EQ(device().opened_urls().back(), links::more_games_link1);
-  // The icon has nothing to show: it stays as the scene made it.
-  EXPECT_FALSE(drawn_pixels("Canvas/MainPage/GameIcon/Icon"));
+  // The icon has nothing to show: it hides rather than show a blank frame.
+  EXPECT_FALSE(active("Canvas/MainPage/GameIcon"));
 
   device().set_internet_reachable(false);
   ASSERT_TRUE(engine->scenes().load_now("main_menu"));
