@@ -299,8 +299,10 @@ void Autoplay::start_panel() {
     stat_shots_ = stat_hits_ = stat_deaths_ = 0;
     stat_damage_ = 0.0;
     seen_shots_ = seen_hits_ = -1;
-    seen_health_ = -1.f;
-    seen_dead_ = false;
+    // From the press on: what the robot takes later counts, from its first frame.
+    const FPSPlayer* p = FPSPlayer::instance.get();
+    seen_damage_ = p ? p->damageTaken : -1.f;
+    seen_destroyed_ = p ? p->timesDestroyed : 0;
     stage_ = Stage::Fight;
   }
 }

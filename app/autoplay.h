@@ -281,8 +281,8 @@ class Autoplay {
   int stat_shots_ = 0, stat_hits_ = 0, stat_deaths_ = 0;
   double stat_damage_ = 0.0;
   int seen_shots_ = 0, seen_hits_ = 0;
-  float seen_health_ = -1.f;
-  bool seen_dead_ = false;
+  float seen_damage_ = -1.f;
+  int seen_destroyed_ = 0;
 
   AutoplayLookups lookups_;
   AutoplayIntent intent_;

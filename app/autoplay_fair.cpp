@@ -85,12 +85,12 @@ void Autoplay::count_battle_stats() {
   }
   seen_shots_ = shots;
   seen_hits_ = hits;
-  const float health = std::max(p->hitPoints, 0.f);
-  if (seen_health_ >= 0.f && health < seen_health_) stat_damage_ += seen_health_ - health;
-  seen_health_ = health;
-  const bool dead = p->dead() || p->hitPoints <= 0.f;
-  if (dead && !seen_dead_) ++stat_deaths_;
-  seen_dead_ = dead;
+  if (seen_damage_ >= 0.f) {
+    stat_damage_ += std::max(0.f, p->damageTaken - seen_damage_);
+    stat_deaths_ += std::max(0, p->timesDestroyed - seen_destroyed_);
+  }
+  seen_damage_ = p->damageTaken;
+  seen_destroyed_ = p->timesDestroyed;
 }
 
 // A soldier's gun that has fired since the last frame, within hearing range, gives the bot a

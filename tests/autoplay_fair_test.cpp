@@ -63,7 +63,7 @@ class FairBot : public ::testing::Test {
   World& world() { return engine_->world(); }
 
   // A fresh launch on level 1, on to the fight with one soldier left, held still.
-  AI* fight_one_soldier(AutoplaySkill skill) {
+  AI* fight_one_soldier(AutoplaySkill skill, AutoplayMode mode = AutoplayMode::Campaign) {
     engine_.reset();
     test::reset_game_session();
     EngineOptions o;
@@ -75,6 +75,7 @@ class FairBot : public ::testing::Test {
     engine_->profile().set_int("AutoShoot", 0);
     AutoplaySettings s;
     s.skill = skill;
+    s.mode = mode;
     bot_ = &install_autoplay(world(), engine_->profile(), s);
     for (long long f = 0; f < kFrames; ++f) {
       engine_->step();
@@ -269,6 +270,30 @@ TEST_F(FairBot, ASoldierBehindTheBotIsNotSeenUntilItIsHeard) {
     }
     EXPECT_GE(fired_at, 0) << name << " never turned to the shot it heard";
     EXPECT_LT(aim_off(*soldier), 20.f) << name;
+  }
+}
+
+// The report's deaths and hit points lost, from the robot's own counts: in survival a destroyed
+// robot is back at full health within the same hit, and still counts.
+TEST_F(FairBot, DeathsAndDamageTakenAreCountedInEveryMode) {
+  for (AutoplayMode mode : {AutoplayMode::Campaign, AutoplayMode::Survival}) {
+    const std::string name = autoplay_mode_name(mode);
+    ASSERT_NE(fight_one_soldier(AutoplaySkill::average, mode), nullptr) << name;
+    FPSPlayer& me = *FPSPlayer::instance;
+    const float full = me.hitPoints;
+    me.ApplyDamage(10.f);
+    const float lost = full - me.hitPoints;
+    ASSERT_GT(lost, 0.f) << name;
+    engine_->step();
+    EXPECT_NEAR(bot_->report().damage_taken, lost, 1e-3) << name;
+    EXPECT_EQ(bot_->report().deaths, 0) << name;
+    const float left = me.hitPoints;
+    me.ApplyDamage(100000.f);
+    for (int f = 0; f < 3; ++f) engine_->step();
+    const AutoplayReport r = bot_->report();
+    EXPECT_EQ(r.deaths, 1) << name;
+    EXPECT_NEAR(r.damage_taken, lost + left, 1e-3) << name;
+    EXPECT_NE(r.text().find("\ndeaths: 1\n"), std::string::npos) << r.text();
   }
 }
 
