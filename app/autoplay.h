@@ -262,6 +262,7 @@ class Autoplay {
   std::vector<Heard> guns_heard_;
   std::optional<glm::vec3> heard_from_;  // direction of the last shot heard
   double heard_at_ = -100.0;
+  glm::vec3 heard_goal_{0.f};
   Ref<Object> error_target_;
   double aim_held_since_ = 0.0;
   glm::vec2 aim_error_dir_{0.f};

@@ -120,6 +120,8 @@ void Autoplay::hear_shots(const glm::vec3& me) {
     if (d > k.hearing_range || d < 1e-3f) continue;
     heard_from_ = to / d;
     heard_at_ = world_.time().time();
+    // Somewhere that way, no further than a shot's sound tells: where to go and look.
+    heard_goal_ = me + *heard_from_ * std::min(d, 20.f);
   }
 }
 
@@ -284,9 +286,12 @@ void Autoplay::fair_fight(FPSPlayer& p, const glm::vec3& eye, const glm::vec3& f
       std::erase_if(sightings_, [&](const Sighting& s) { return s.enemy == gone; });
     }
   } else if (heard) {
-    // Stop and turn to the shot: what made it shows once it is in view.
+    // Turn to the shot first; nothing in view that way, go and look.
     look_at = eye + *heard_from_ * 10.f;
     explore_to_.reset();
+    if (glm::dot(glm::normalize(glm::vec3(look.x, 0.f, look.z) + glm::vec3(1e-4f)), *heard_from_) >
+        std::cos(glm::radians(25.f)))
+      goal = heard_goal_;
   } else if (now < look_round_until_) {
     // Standing, turning one way round.
     look_at = eye + glm::vec3(look.z, 0.f, -look.x) * 10.f;
