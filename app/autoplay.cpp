@@ -160,6 +160,10 @@ std::string parse_autoplay_battles(std::string_view text, AutoplaySettings& out)
   return {};
 }
 
+std::string parse_autoplay_skill(std::string_view text, AutoplaySettings& out) {
+  return parse_autoplay_skill(text, out.skill);
+}
+
 std::string AutoplayReport::text() const {
   std::ostringstream s;
   s << "mode: " << autoplay_mode_name(mode) << "\n"
@@ -177,6 +181,12 @@ std::string AutoplayReport::text() const {
     << "ads_shown: " << ads_shown << "\n"
     << "double_coins: " << (double_coins ? "taken" : "none") << "\n";
   if (upgrades_bought) s << "upgrades_bought: " << *upgrades_bought << "\n";
+  s << "skill: " << autoplay_skill_name(skill) << "\n"
+    << "deaths: " << deaths << "\n"
+    << "damage_taken: " << damage_taken << "\n"
+    << "shots_fired: " << shots_fired << "\n"
+    << "hits: " << hits << "\n"
+    << "hit_rate: " << hit_rate() << "\n";
   return s.str();
 }
 
@@ -271,12 +281,28 @@ void Autoplay::enter_battle() {
   first_weapon_ = {};
   reveal_taps_ = 0;
   controls_up_ = false;
+  sightings_.clear();
+  guns_heard_.clear();
+  heard_from_.reset();
+  error_target_ = {};
+  explore_to_.reset();
+  explore_spots_.clear();
+  explore_spots_read_ = false;
+  explore_spot_ = -1;
+  look_round_until_ = -1.0;
 }
 
 void Autoplay::start_panel() {
   if (press_button("start_the_game")) {
     battle_started_at_ = world_.time().time();
     last_position_ = player() ? player()->transform().position() : glm::vec3(0.f);
+    stat_shots_ = stat_hits_ = stat_deaths_ = 0;
+    stat_damage_ = 0.0;
+    seen_shots_ = seen_hits_ = -1;
+    // From the press on: what the robot takes later counts, from its first frame.
+    const FPSPlayer* p = FPSPlayer::instance.get();
+    seen_damage_ = p ? p->damageTaken : -1.f;
+    seen_destroyed_ = p ? p->timesDestroyed : 0;
     stage_ = Stage::Fight;
   }
 }
@@ -360,6 +386,11 @@ AutoplayReport Autoplay::report() const {
   if (battle_ended_at_ >= 0.0) r.outcome = outcome_won_ ? "won" : "lost";
   if (timed_out_) r.outcome = "timeout";
   if (settings_.buy_upgrades) r.upgrades_bought = upgrades_bought_;
+  r.skill = settings_.skill;
+  r.deaths = stat_deaths_;
+  r.damage_taken = stat_damage_;
+  r.shots_fired = stat_shots_;
+  r.hits = stat_hits_;
   return r;
 }
 
@@ -487,7 +518,7 @@ void Autoplay::add_machines(const glm::vec3& camera, std::vector<Enemy>& out) {
 }
 
 void Autoplay::aim_at(AutoplayIntent& in, const glm::vec3& eye, const glm::vec3& forward,
-                      const glm::vec3& point, float& error_degrees) {
+                      const glm::vec3& point, float& error_degrees, float max_turn) {
   const glm::vec3 to = point - eye;
   const float yaw = yaw_of(to), pitch = pitch_of(to);
   const float yaw_error = delta_angle(yaw_of(forward), yaw);
@@ -507,17 +538,13 @@ void Autoplay::aim_at(AutoplayIntent& in, const glm::vec3& eye, const glm::vec3&
   // In third person the camera eases towards the look's angles: steering by what was asked
   // rather than by where the camera has got to keeps the aim from overshooting.
   if (const SmoothMouseLook* look = third_person_look()) {
-    in.lookX = std::clamp(delta_angle(look->rotationX, yaw), -kMaxTurnPerFrame, kMaxTurnPerFrame) /
-               sensitivity;
+    in.lookX = std::clamp(delta_angle(look->rotationX, yaw), -max_turn, max_turn) / sensitivity;
     in.lookY =
-        std::clamp(pitch - look->rotationY - look->recoilY, -kMaxTurnPerFrame, kMaxTurnPerFrame) /
-        sensitivity;
+        std::clamp(pitch - look->rotationY - look->recoilY, -max_turn, max_turn) / sensitivity;
     return;
   }
-  in.lookX = std::clamp(yaw_error * kAimGain + yaw_drift, -kMaxTurnPerFrame, kMaxTurnPerFrame) /
-             sensitivity;
-  in.lookY = std::clamp(pitch_error * kAimGain + pitch_drift, -kMaxTurnPerFrame, kMaxTurnPerFrame) /
-             sensitivity;
+  in.lookX = std::clamp(yaw_error * kAimGain + yaw_drift, -max_turn, max_turn) / sensitivity;
+  in.lookY = std::clamp(pitch_error * kAimGain + pitch_drift, -max_turn, max_turn) / sensitivity;
 }
 
 void Autoplay::handle_weapon(AutoplayIntent& in, bool aimed, bool threatened) {
@@ -690,6 +717,7 @@ void Autoplay::walk(AutoplayIntent& in, const glm::vec3& towards, bool strafe) {
 void Autoplay::fight() {
   InGameGUI* hud = InGameGUI::instance.get();
   if (!hud) return;
+  count_battle_stats();
   if (hud->is_game_ended) {
     battle_ended_at_ = world_.time().time();
     outcome_won_ = hud->game_status;
@@ -716,6 +744,10 @@ void Autoplay::fight() {
   glm::vec3 sight = camera ? camera->transform().position() : eye;
   if (third_person_look())
     sight += forward * std::max(0.f, glm::dot(p->transform().position() - sight, forward));
+  if (autoplay_skill_figures(settings_.skill).plays_fair) {
+    fair_fight(*p, eye, forward, sight);
+    return;
+  }
   std::vector<Enemy> enemies = look_for_enemies(sight);
   // A sight ray is cast only for the soldiers the choice below comes to, nearest first.
   auto visible = [&](Enemy& e) {
@@ -766,7 +798,7 @@ void Autoplay::fight() {
 
   float error = 180.f;
   if (target) {
-    aim_at(intent_, eye, forward, target->chest, error);
+    aim_at(intent_, eye, forward, target->chest, error, kMaxTurnPerFrame);
   } else {
     intent_.lookX = intent_.lookY = 0.f;
   }
@@ -902,7 +934,8 @@ void set_autoplay_on(World& world, bool on) {
 void add_autoplay_command(Driver& driver, const AutoplaySettings& defaults) {
   driver.add_command("autoplay", [defaults](Driver& d, const Driver::Args& a) -> Driver::Status {
     constexpr const char* kUsage =
-        "usage: autoplay on [campaign|survival|tdm] [LEVEL] [touch] [buy] | off | report";
+        "usage: autoplay on [campaign|survival|tdm] [LEVEL] [novice|average|expert|perfect] "
+        "[touch] [buy] | off | report";
     if (a.empty()) return Driver::Status::fail(kUsage);
     if (a[0].text == "off" && a.size() == 1) {
       set_autoplay_on(d.world(), false);
@@ -914,26 +947,31 @@ void add_autoplay_command(Driver& driver, const AutoplaySettings& defaults) {
       d.out() << bot->report().text();
       return {};
     }
-    if (a[0].text != "on" || a.size() > 5) return Driver::Status::fail(kUsage);
+    if (a[0].text != "on" || a.size() > 6) return Driver::Status::fail(kUsage);
     AutoplaySettings s = defaults;
     bool mode_given = false, level_given = false, touch_given = false, buy_given = false;
+    bool skill_given = false;
     for (size_t i = 1; i < a.size(); ++i) {
       const std::string& w = a[i].text;
       const bool is_mode = w == "campaign" || w == "survival" || w == "tdm";
       const bool is_touch = w == "touch";
       const bool is_buy = w == "buy";
-      bool& given = is_buy     ? buy_given
+      AutoplaySkill skill{};
+      const bool is_skill = parse_autoplay_skill(w, skill).empty();
+      bool& given = is_skill   ? skill_given
+                    : is_buy   ? buy_given
                     : is_touch ? touch_given
                     : is_mode  ? mode_given
                                : level_given;
       if (given) return Driver::Status::fail(kUsage);
       given = true;
-      std::string error = is_touch || is_buy ? std::string()
-                          : is_mode          ? parse_autoplay_mode(w, s)
-                                             : parse_autoplay_level(w, s);
+      std::string error = is_touch || is_buy || is_skill ? std::string()
+                          : is_mode                      ? parse_autoplay_mode(w, s)
+                                                         : parse_autoplay_level(w, s);
       if (!error.empty()) return Driver::Status::fail(kUsage);
       if (is_touch) s.touch = true;
       if (is_buy) s.buy_upgrades = true;
+      if (is_skill) s.skill = skill;
     }
     // Switching a bot back on keeps what it has done so far, unless it is told otherwise.
     Autoplay* bot = find_autoplay(d.world());

@@ -14,15 +14,19 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "app/autoplay_lookups.h"
+#include "app/autoplay_skill.h"
 #include "app/autoplay_touch.h"
 #include "platform/core/random.h"
 #include "platform/core/ref.h"
 
 class AI;
+class FPSPlayer;
 class InputControl;
+class NPCAttack;
 class WeaponBehavior;
 
 namespace zx {
@@ -53,12 +57,15 @@ struct AutoplaySettings {
   // Unscaled seconds one battle may take, from leaving the menu for it to its results; past
   // that the run ends with the outcome "timeout". Bot battles end within minutes.
   double battle_time_limit = 15.0 * 60.0;
+  // How well it plays (app/autoplay_skill.h); perfect is the quick all-seeing smoke-test bot.
+  AutoplaySkill skill = AutoplaySkill::average;
 };
 
 // Command-line values; each returns an error text, or an empty one.
 std::string parse_autoplay_mode(std::string_view text, AutoplaySettings& out);
 std::string parse_autoplay_level(std::string_view text, AutoplaySettings& out);
 std::string parse_autoplay_battles(std::string_view text, AutoplaySettings& out);
+std::string parse_autoplay_skill(std::string_view text, AutoplaySettings& out);
 
 struct AutoplayReport {
   AutoplayMode mode = AutoplayMode::Campaign;
@@ -75,6 +82,14 @@ struct AutoplayReport {
   bool double_coins = false;  // the results page's double-coins offer was taken
   // Upgrades bought between battles; reported only when the bot shops.
   std::optional<int> upgrades_bought;
+  AutoplaySkill skill = AutoplaySkill::average;
+  int deaths = 0;             // times the player's robot was destroyed
+  double damage_taken = 0.0;  // hit points lost
+  int shots_fired = 0;        // the player's shots, swings and throws
+  int hits = 0;               // those shots that struck an enemy
+  double hit_rate() const {
+    return shots_fired > 0 ? static_cast<double>(hits) / shots_fired : 0.0;
+  }
   // By the battle's rules: won or lost.
   bool ended() const { return outcome == "won" || outcome == "lost"; }
   // One "key: value" a line.
@@ -154,7 +169,15 @@ class Autoplay {
   std::vector<Enemy> look_for_enemies(const glm::vec3& camera);
   bool sees(const glm::vec3& eye, const Enemy& enemy) const;
   void aim_at(AutoplayIntent& in, const glm::vec3& eye, const glm::vec3& forward,
-              const glm::vec3& point, float& error_degrees);
+              const glm::vec3& point, float& error_degrees, float max_turn);
+  // The fair bot's fight: only what a player could know (app/autoplay_fair.cpp).
+  void fair_fight(FPSPlayer& p, const glm::vec3& eye, const glm::vec3& forward,
+                  const glm::vec3& sight);
+  void hear_shots(const glm::vec3& me);
+  glm::vec3 aim_error_point(const glm::vec3& eye, const glm::vec3& point, double held);
+  std::optional<glm::vec3> exploration_goal(const glm::vec3& me);
+  // Shots, hits, deaths and damage taken, from the game's own state each frame.
+  void count_battle_stats();
   void handle_weapon(AutoplayIntent& in, bool aimed, bool threatened);
   // Hands the intent to the player: written into its input state, or touched in.
   void add_machines(const glm::vec3& camera, std::vector<Enemy>& out);
@@ -223,6 +246,45 @@ class Autoplay {
   double switched_at_ = -100.0;  // the bot last took the next weapon for a blade's sake
   bool fired_last_ = false;
 
+  // What the fair bot knows of the enemies: where each was last seen, and when it first came
+  // into sight this time (the reaction runs from then).
+  struct Sighting {
+    Ref<Object> enemy;
+    glm::vec3 chest{0.f};
+    double first_seen = 0.0;
+    double last_seen = 0.0;
+  };
+  std::vector<Sighting> sightings_;
+  struct Heard {
+    Ref<NPCAttack> gun;
+    int shots = 0;
+  };
+  std::vector<Heard> guns_heard_;
+  std::optional<glm::vec3> heard_from_;  // direction of the last shot heard
+  double heard_at_ = -100.0;
+  glm::vec3 heard_goal_{0.f};
+  Ref<Object> error_target_;
+  double aim_held_since_ = 0.0;
+  glm::vec2 aim_error_dir_{0.f};
+  double aim_error_drawn_at_ = -100.0;
+  std::optional<glm::vec3> explore_to_;
+  double explore_since_ = -100.0;
+  struct Spot {
+    glm::vec3 at{0.f};
+    double visited = -1e9;
+  };
+  std::vector<Spot> explore_spots_;  // where soldiers come in and walk their rounds
+  bool explore_spots_read_ = false;
+  int explore_spot_ = -1;           // the spot under way to, or -1 for a point nearby
+  double look_round_until_ = -1.0;  // arrived: turning a full circle before going on
+
+  // Battle figures for the report.
+  int stat_shots_ = 0, stat_hits_ = 0, stat_deaths_ = 0;
+  double stat_damage_ = 0.0;
+  int seen_shots_ = 0, seen_hits_ = 0;
+  float seen_damage_ = -1.f;
+  int seen_destroyed_ = 0;
+
   AutoplayLookups lookups_;
   AutoplayIntent intent_;
   std::unique_ptr<AutoplayTouches> touches_;
@@ -239,7 +301,7 @@ Autoplay& install_autoplay(World& world, ProfileStore& profile, const AutoplaySe
 Autoplay* find_autoplay(World& world);
 void set_autoplay_on(World& world, bool on);
 
-// The driver's "autoplay on [campaign|survival|tdm] [LEVEL]", "autoplay off" and
+// The driver's "autoplay on [campaign|survival|tdm] [LEVEL] [SKILL]", "autoplay off" and
 // "autoplay report". `defaults` apply to a bot the script switches on first.
 void add_autoplay_command(Driver& driver, const AutoplaySettings& defaults);
 

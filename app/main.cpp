@@ -59,6 +59,8 @@ constexpr const char* kUsage =
     "  --battles N        the bot plays N battles in a row through the menu, one report each\n"
     "  --mode MODE        the bot's battle: campaign, survival or tdm (default campaign)\n"
     "  --level N          the bot's campaign level (default 1)\n"
+    "  --skill SKILL      how well the bot plays: novice, average, expert or perfect (the\n"
+    "                     all-seeing quick bot of smoke runs) (default average)\n"
     "  --touch            the bot fights through touches on the on-screen controls\n"
     "  --buy-upgrades     before each battle the bot buys the cheapest upgrade it can afford\n"
     "  --check-content    check every content file and exit\n"
@@ -124,6 +126,8 @@ std::string parse(int argc, char** argv, CommandLine& cl) {
       if ((error = value(v)).empty()) error = zx::parse_autoplay_mode(v, cl.autoplay_settings);
     } else if (arg == "--level") {
       if ((error = value(v)).empty()) error = zx::parse_autoplay_level(v, cl.autoplay_settings);
+    } else if (arg == "--skill") {
+      if ((error = value(v)).empty()) error = zx::parse_autoplay_skill(v, cl.autoplay_settings);
     } else if (arg == "--battles") {
       if ((error = value(v)).empty()) error = zx::parse_autoplay_battles(v, cl.autoplay_settings);
     } else if (arg == "--touch") {

@@ -68,6 +68,7 @@ void BM_AutoplayedLevelOne(benchmark::State& state) {
 
     engine->scenes().load_now("startup");
     zx::AutoplaySettings s;
+    s.skill = zx::AutoplaySkill::perfect;
     s.seed = o.seed;
     zx::install_autoplay(engine->world(), engine->profile(), s);
     std::ostringstream out;
@@ -133,10 +134,11 @@ void BM_AutoplayedLevelOneFromTheCommandLine(benchmark::State& state) {
   for (auto _ : state) {
     fs::remove(dir / "profile.db");
     const int seed = runs % 20 + 1;
-    const std::string cmd = std::string(ZORVEX_BINARY) +
-                            " --headless --autoplay --mode campaign --level 1 --seed " +
-                            std::to_string(seed) + " --frames " + std::to_string(60 * 60 * 8) +
-                            " --profile '" + (dir / "profile.db").string() + "'" + common;
+    const std::string cmd =
+        std::string(ZORVEX_BINARY) +
+        " --headless --autoplay --skill perfect --mode campaign --level 1 --seed " +
+        std::to_string(seed) + " --frames " + std::to_string(60 * 60 * 8) + " --profile '" +
+        (dir / "profile.db").string() + "'" + common;
     const auto start = std::chrono::steady_clock::now();
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) {

@@ -192,18 +192,22 @@ void FPSPlayer::ApplyDamage(float damage, zx::Ref<zx::Object>, bool) {
     find_links();
     if (LoadOutHandlerScript && !LoadOutHandlerScript->PlayerCanGetDamage) return;
   }
+  const float before = hitPoints;
   hitPoints -= damage * kDamageScale;
   PainFadeCall();
   play_sound(painSound);
   if (hitPoints >= 1.f) {
+    damageTaken += before - hitPoints;
     show_health();
     return;
   }
   hitPoints = 0.f;
+  damageTaken += before;
   show_health();
-  if (survival_battle(world()))
+  if (survival_battle(world())) {
+    ++timesDestroyed;
     respawn_in_survival();
-  else
+  } else
     object().send_message("Die");
 }
 
@@ -234,6 +238,8 @@ void FPSPlayer::CallStart() {
 void FPSPlayer::Die() {
   if (dead_) return;
   dead_ = true;
+  damageTaken += std::max(hitPoints, 0.f);
+  ++timesDestroyed;
   hitPoints = 0.f;
   find_links();
   if (DieCam) DieCam->set_active(true);

@@ -28,6 +28,10 @@ class FPSPlayer : public zx::Component {
 
   float hitPoints = 100.f;
   float maximumHitPoints = 100.f;
+  // Battle totals for the autoplay report: hit points lost, and times the robot was destroyed
+  // (a survival respawn included, which restores the health at once).
+  float damageTaken = 0.f;
+  int timesDestroyed = 0;
   int MyLifes = 1;
   bool zoomed = false;
   bool removePrefabRoot = true;

@@ -290,12 +290,14 @@ void WeaponBehavior::FireHitscan() {
   shot.force = force;
   shot.attackerPos = origin;
   shot.attacker = Attacker();
+  bool struck = false;  // one hit a shot, however many pellets strike
   for (int i = 0; i < std::max(1, projectileCount); ++i) {
     shot.direction = scatter(world().random(), aim, spread);
     if (auto hit =
             physics->raycast(origin, shot.direction, range, shotLayers, zx::QueryTriggers::Ignore))
-      apply_player_hit(world(), *hit, shot);
+      struck = apply_player_hit(world(), *hit, shot) || struck;
   }
+  if (struck) ++hits;
 }
 
 zx::Routine WeaponBehavior::MeleeSwing() {
@@ -313,7 +315,7 @@ zx::Routine WeaponBehavior::MeleeSwing() {
     blow.attacker = Attacker();
     if (auto hit = physics->sphere_cast(origin, meleeRadius, dir, meleeRange, shotLayers,
                                         zx::QueryTriggers::Ignore))
-      apply_player_hit(world(), *hit, blow);
+      if (apply_player_hit(world(), *hit, blow)) ++hits;
   }
   // The arm comes back before the next swing.
   co_await zx::wait_seconds(std::max(0.f, fireRate - meleeSwingDelay));

@@ -80,6 +80,7 @@ class WeaponBehavior : public zx::Component {
   bool zoomed = false;
   bool lowered = false;  // put away by the weapon manager: no shots
   int shotsFired = 0;
+  int hits = 0;  // shots and swings that struck an enemy, for the bot's report
   float currentSpread = 0.f;
   // The weapon's own recoil, used when there is no look component to kick.
   float recoilX = 0.f;  // degrees of climb

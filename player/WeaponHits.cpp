@@ -41,13 +41,14 @@ zx::Ref<zx::Object> player_object_for(zx::Object& from) {
   return from.transform().root()->object().ref();
 }
 
-void apply_player_hit(zx::World& world, const zx::RaycastHit& hit, const PlayerHit& shot) {
-  if (!hit.collider) return;
+bool apply_player_hit(zx::World& world, const zx::RaycastHit& hit, const PlayerHit& shot) {
+  if (!hit.collider) return false;
   zx::Object& o = hit.collider->object();
   const zx::Ref<zx::Rigidbody> body = body_ref(hit.rigidbody());
   const bool explosive = shot.type == DamageType::Explosion;
   const auto damage = static_cast<float>(shot.damage);
 
+  bool struck = true;
   if (DroidHealth* droid = o.get_component_in_parent<DroidHealth>()) {
     hurt_droid(*droid, light_hit(world), shot.type);
   } else if (EnemyVehicleHealth* vehicle = o.get_component_in_parent<EnemyVehicleHealth>()) {
@@ -57,12 +58,14 @@ void apply_player_hit(zx::World& world, const zx::RaycastHit& hit, const PlayerH
   } else if (CharacterDamage* soldier = o.get_component_in_parent<CharacterDamage>()) {
     soldier->ApplyDamage(damage, shot.direction, shot.attackerPos, shot.attacker, true, explosive,
                          body, shot.force);
-  } else if (WeaponEffects::instance) {
-    WeaponEffects::instance->ImpactEffects(o, hit.point, hit.normal);
+  } else {
+    struck = false;
+    if (WeaponEffects::instance) WeaponEffects::instance->ImpactEffects(o, hit.point, hit.normal);
   }
 
   if (body && !body->is_kinematic() && shot.force > 0.f)
     body->add_force_at_position(shot.direction * shot.force, hit.point, zx::ForceMode::Impulse);
+  return struck;
 }
 
 void apply_player_explosion(zx::World& world, glm::vec3 center, float radius, float damage,

@@ -22,8 +22,9 @@ struct PlayerHit {
   zx::Ref<zx::Object> attacker;  // the player
 };
 
-// Hurts or marks what a shot hit and pushes its rigid body.
-void apply_player_hit(zx::World& world, const zx::RaycastHit& hit, const PlayerHit& shot);
+// Hurts or marks what a shot hit and pushes its rigid body; true when it struck an enemy
+// (a soldier, droid or vehicle) rather than scenery.
+bool apply_player_hit(zx::World& world, const zx::RaycastHit& hit, const PlayerHit& shot);
 
 // Hurts everything damageable within `radius` of `center` once, fading to nothing at the
 // edge, and throws the rigid bodies there away from it.

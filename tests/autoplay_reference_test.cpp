@@ -170,6 +170,7 @@ class AutoplayReference : public ::testing::TestWithParam<ReferenceRun> {
     if (sound_off) engine_->profile().set_string("Sound", "yes");
     if (!engine_->scenes().load_now("startup")) return "the start-up scene did not load\n";
     AutoplaySettings s;
+    s.skill = AutoplaySkill::perfect;
     s.mode = run.mode;
     s.seed = run.seed;
     install_autoplay(engine_->world(), engine_->profile(), s);

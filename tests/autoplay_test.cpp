@@ -105,6 +105,19 @@ TEST(AutoplayOptions, ModeAndLevelAreReadStrictly) {
   AutoplaySettings s;
   EXPECT_TRUE(parse_autoplay_level("7", s).empty());
   EXPECT_EQ(s.level, 7);
+  EXPECT_EQ(s.skill, AutoplaySkill::average);  // the command line's default
+  for (AutoplaySkill k : {AutoplaySkill::novice, AutoplaySkill::average, AutoplaySkill::expert,
+                          AutoplaySkill::perfect}) {
+    AutoplaySettings named;
+    EXPECT_TRUE(parse_autoplay_skill(autoplay_skill_name(k), named).empty());
+    EXPECT_EQ(named.skill, k);
+  }
+  for (const char* bad : {"bogus", "Expert", "", "perfect "}) {
+    AutoplaySettings named;
+    named.skill = AutoplaySkill::expert;
+    EXPECT_EQ(parse_autoplay_skill(bad, named).rfind("--skill needs", 0), 0u) << bad;
+    EXPECT_EQ(named.skill, AutoplaySkill::expert) << bad;
+  }
 }
 
 TEST(AutoplayOptions, ReportIsOneKeyAndValueALine) {
@@ -119,10 +132,19 @@ TEST(AutoplayOptions, ReportIsOneKeyAndValueALine) {
   r.coins_after = 10;
   r.battle_time = 61.5;
   r.frames = 4200;
+  r.skill = AutoplaySkill::expert;
+  r.deaths = 2;
+  r.damage_taken = 157.256;
+  r.shots_fired = 40;
+  r.hits = 13;
   EXPECT_EQ(r.text(),
             "mode: tdm\nlevel: 3\nseed: 9\noutcome: lost\nkills: 12\nhead_shots: 2\n"
             "coins_before: 10\ncoins_after: 10\nbattle_time: 61.50\nframes: 4200\n"
-            "ads_shown: 0\ndouble_coins: none\n");
+            "ads_shown: 0\ndouble_coins: none\nskill: expert\ndeaths: 2\n"
+            "damage_taken: 157.26\nshots_fired: 40\nhits: 13\nhit_rate: 0.33\n");
+  // No shot fired: no rate to divide by.
+  r.shots_fired = r.hits = 0;
+  EXPECT_NE(r.text().find("\nhits: 0\nhit_rate: 0.00\n"), std::string::npos) << r.text();
   EXPECT_TRUE(r.ended());
   for (const char* not_by_the_rules : {"unfinished", "timeout"}) {
     r.outcome = not_by_the_rules;
@@ -135,6 +157,7 @@ TEST_F(Autoplaying, WinsCampaignLevelOneOnAFreshProfileForEverySeedFromOneToTwen
   std::string failed;
   for (uint64_t seed = 1; seed <= 20; ++seed) {
     AutoplaySettings s;
+    s.skill = AutoplaySkill::perfect;
     s.seed = seed;
     launch(s, "profile_" + std::to_string(seed) + ".db");
     std::string printed;
@@ -166,6 +189,7 @@ TEST_F(Autoplaying, WinsCampaignLevelOneOnAFreshProfileForEverySeedFromOneToTwen
 TEST_F(Autoplaying, TakesAGunWhenTheBladeChosenInTheProfileReachesNobody) {
   for (int choice : {4, 5}) {
     AutoplaySettings s;
+    s.skill = AutoplaySkill::perfect;
     launch(s, "blade_" + std::to_string(choice) + ".db");
     engine_->profile().set_int("MyWeapon", choice);
     std::string printed;
@@ -178,6 +202,7 @@ TEST_F(Autoplaying, TakesAGunWhenTheBladeChosenInTheProfileReachesNobody) {
 TEST_F(Autoplaying, ABattlePastItsTimeLimitEndsTheRunAsATimeout) {
   for (const double limit : {1.0, 4.0}) {  // in the menu, in the fight
     AutoplaySettings s;
+    s.skill = AutoplaySkill::perfect;
     s.battles = 2;
     s.battle_time_limit = limit;
     launch(s, "limit_" + std::to_string(static_cast<int>(limit)) + ".db");
@@ -222,6 +247,7 @@ class RouteWatch : public Service {
 // next button, the level page the menu opens on, and level 2's own button there.
 TEST_F(Autoplaying, ARunOfBattlesGoesOnThroughTheResultsAndTheLevelPage) {
   AutoplaySettings s;
+  s.skill = AutoplaySkill::perfect;
   s.seed = 1;
   s.battles = 2;
   launch(s);
@@ -250,6 +276,7 @@ TEST_F(Autoplaying, ARunOfBattlesGoesOnThroughTheResultsAndTheLevelPage) {
 // and the route goes on from the page it leaves: here the hub, after the level page's back.
 TEST_F(Autoplaying, AStepBetweenBattlesRunsInTheMenuAndTheRouteGoesOnFromItsPage) {
   AutoplaySettings s;
+  s.skill = AutoplaySkill::perfect;
   s.seed = 2;
   s.battles = 2;
   launch(s);
@@ -277,6 +304,7 @@ TEST_F(Autoplaying, AStepBetweenBattlesRunsInTheMenuAndTheRouteGoesOnFromItsPage
 // spends are what a battle's start finds missing from the last battle's end.
 TEST_F(Autoplaying, AFiveBattleRunWithUpgradesSpendsCoins) {
   AutoplaySettings s;
+  s.skill = AutoplaySkill::perfect;
   s.seed = 3;
   s.battles = 5;
   s.buy_upgrades = true;
@@ -301,6 +329,7 @@ TEST_F(Autoplaying, AFiveBattleRunWithUpgradesSpendsCoins) {
 // hub to the level page, and the battle starts with what is left.
 TEST_F(Autoplaying, AShoppingBotBuysBeforeItsFirstBattle) {
   AutoplaySettings s;
+  s.skill = AutoplaySkill::perfect;
   s.seed = 4;
   s.buy_upgrades = true;
   launch(s);
@@ -350,6 +379,7 @@ TEST_F(Autoplaying, WinsCampaignLevelOneThroughTheOnScreenControlsForEverySeedFr
   std::string failed;
   for (uint64_t seed = 1; seed <= 10; ++seed) {
     AutoplaySettings s;
+    s.skill = AutoplaySkill::perfect;
     s.seed = seed;
     s.touch = true;
     launch(s, "touch_" + std::to_string(seed) + ".db");
@@ -375,6 +405,7 @@ TEST_F(Autoplaying, TouchBotPlaysOnlyThroughTheScreen) {
   for (bool touch : {false, true}) {
     SCOPED_TRACE(touch ? "touch" : "input state");
     AutoplaySettings s;
+    s.skill = AutoplaySkill::perfect;
     s.seed = 3;
     s.touch = touch;
     launch(s, touch ? "deaf_touch.db" : "deaf_direct.db");
@@ -394,7 +425,9 @@ TEST_F(Autoplaying, TouchBotPlaysOnlyThroughTheScreen) {
 // What the bot keeps between frames: a destroyed button reads empty, a destroyed camera is
 // looked up again, and forgetting (as the bot does on every scene load) finds the new scene's.
 TEST_F(Autoplaying, KeptLookUpsPassOverTheDestroyedAndAreFoundAnewAfterASceneLoad) {
-  launch(AutoplaySettings{});
+  AutoplaySettings quick;
+  quick.skill = AutoplaySkill::perfect;
+  launch(quick);
   World& world = engine_->world();
   AutoplayLookups lookups(world);
   const size_t startup_buttons = lookups.buttons().size();
@@ -433,6 +466,7 @@ TEST_F(Autoplaying, KeptLookUpsPassOverTheDestroyedAndAreFoundAnewAfterASceneLoa
 
 TEST_F(Autoplaying, TeamDeathmatchEndsByItsRules) {
   AutoplaySettings s;
+  s.skill = AutoplaySkill::perfect;
   s.mode = AutoplayMode::Tdm;
   s.seed = 3;
   launch(s);
@@ -458,6 +492,7 @@ TEST_F(Autoplaying, WonAndLostBattlesShowTheirInterstitialsAndTheBotTakesTheOffe
   for (const bool lose : {false, true}) {
     SCOPED_TRACE(lose ? "lost" : "won");
     AutoplaySettings s;
+    s.skill = AutoplaySkill::perfect;
     launch(s, lose ? "lose.db" : "win.db");
     if (lose) {
       Driver driver(*engine_);
@@ -497,6 +532,7 @@ TEST_F(Autoplaying, SurvivalEndsInVictoryWhenTheCountdownRunsOutForEverySeedFrom
   std::string failed;
   for (uint64_t seed = 1; seed <= 10; ++seed) {
     AutoplaySettings s;
+    s.skill = AutoplaySkill::perfect;
     s.mode = AutoplayMode::Survival;
     s.seed = seed;
     launch(s, "survival_" + std::to_string(seed) + ".db");
@@ -530,6 +566,7 @@ TEST_F(Autoplaying, ScriptSwitchesTheBotOnAndOffAndPrintsItsReport) {
   ASSERT_TRUE(engine_->scenes().load_now("startup"));
   Driver driver(*engine_);
   AutoplaySettings defaults;
+  defaults.skill = AutoplaySkill::perfect;
   defaults.seed = 5;
   add_autoplay_command(driver, defaults);
   std::ostringstream out, err;
@@ -540,7 +577,7 @@ TEST_F(Autoplaying, ScriptSwitchesTheBotOnAndOffAndPrintsItsReport) {
     return driver.run(in, "autoplay");
   };
   // The dialog waits for an answer while the bot is off, and gets one once it is on.
-  ASSERT_EQ(run("frames 3\nexpect active Canvas/Dialog\nautoplay on tdm 2\nframes 2\n"
+  ASSERT_EQ(run("frames 3\nexpect active Canvas/Dialog\nautoplay on tdm 2 expert\nframes 2\n"
                 "expect inactive Canvas/Dialog\nexpect profile PlayerConsent == 1\n"
                 "autoplay off\nautoplay report\n"),
             0)
@@ -548,9 +585,11 @@ TEST_F(Autoplaying, ScriptSwitchesTheBotOnAndOffAndPrintsItsReport) {
   EXPECT_NE(out.str().find("mode: tdm\nlevel: 2\nseed: 5\noutcome: unfinished\n"),
             std::string::npos)
       << out.str();
+  EXPECT_NE(out.str().find("\nskill: expert\n"), std::string::npos) << out.str();
   for (const char* bad :
        {"autoplay", "autoplay sideways", "autoplay on tdm 0", "autoplay on tdm 1 2",
-        "autoplay on touch tdm touch", "autoplay off now"}) {
+        "autoplay on expert tdm novice", "autoplay on tdm bogus", "autoplay on touch tdm touch",
+        "autoplay off now"}) {
     err.str("");
     EXPECT_EQ(run(bad), 1) << bad;
     EXPECT_NE(err.str().find("usage: autoplay"), std::string::npos) << bad << ": " << err.str();
@@ -559,6 +598,7 @@ TEST_F(Autoplaying, ScriptSwitchesTheBotOnAndOffAndPrintsItsReport) {
 
 TEST_F(Autoplaying, StaysOutOfTheFightWhileSwitchedOff) {
   AutoplaySettings s;
+  s.skill = AutoplaySkill::perfect;
   s.seed = 2;
   launch(s);
   // Into the battle and a few seconds of fighting.
@@ -584,6 +624,7 @@ TEST_F(Autoplaying, StaysOutOfTheFightWhileSwitchedOff) {
 // Switched off mid-fight, the touch bot lifts every finger and the controls let go.
 TEST_F(Autoplaying, TouchBotLiftsEveryFingerWhenSwitchedOff) {
   AutoplaySettings s;
+  s.skill = AutoplaySkill::perfect;
   s.seed = 2;
   s.touch = true;
   launch(s);
@@ -607,9 +648,10 @@ TEST_F(Autoplaying, TouchBotLiftsEveryFingerWhenSwitchedOff) {
 #ifdef ZORVEX_BINARY
 TEST_F(Autoplaying, CommandLinePlaysOneBattlePrintsTheReportAndExitsZero) {
   const fs::path profile = dir_ / "cli.db";
-  const std::string cmd = std::string(ZORVEX_BINARY) +
-                          " --headless --autoplay --mode campaign --level 1 --seed 4 --frames " +
-                          std::to_string(kFrameCap) + " --profile '" + profile.string() + "' 2>&1";
+  const std::string cmd =
+      std::string(ZORVEX_BINARY) +
+      " --headless --autoplay --skill perfect --mode campaign --level 1 --seed 4 --frames " +
+      std::to_string(kFrameCap) + " --profile '" + profile.string() + "' 2>&1";
   FILE* pipe = popen(cmd.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string printed;

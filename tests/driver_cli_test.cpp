@@ -158,6 +158,11 @@ TEST_F(CliTest, OptionsAndExitCodes) {
       {{"--headless=yes"}, 2, "", "--headless takes no value"},
       {{"--quality", "ultra"}, 2, "", "--quality needs low, medium or high, found 'ultra'"},
       {{"--quality"}, 2, "", "--quality needs a value"},
+      {{"--skill", "bogus"},
+       2,
+       "",
+       "--skill needs novice, average, expert or perfect, found 'bogus'"},
+      {{"--skill"}, 2, "", "--skill needs a value"},
 #ifdef ZORVEX_DEV_BUILD
       {{"--dev", "--headless", "--scene", "demo", "--frames", "1", "--profile", profile()},
        0,

@@ -43,6 +43,7 @@ class DroidBattle : public ::testing::Test {
     engine_ = std::make_unique<Engine>(o);
     EXPECT_TRUE(engine_->scenes().load_now("startup"));
     AutoplaySettings s;
+    s.skill = AutoplaySkill::perfect;
     s.level = level;
     s.seed = seed;
     return install_autoplay(engine_->world(), engine_->profile(), s);

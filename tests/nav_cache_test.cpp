@@ -117,6 +117,7 @@ TEST_F(NavCacheGame, AutoplayedBattleFromTheCachePlaysTheSame) {
     start(o);
     ASSERT_TRUE(engine_->scenes().load_now("startup"));
     AutoplaySettings s;
+    s.skill = AutoplaySkill::perfect;
     s.seed = 3;
     install_autoplay(engine_->world(), engine_->profile(), s);
     std::ostringstream out;
