@@ -15,6 +15,7 @@
 #include "enemies/EnemyVehicleHealth.h"
 #include "enemies/EnemyWaveSystem.h"
 #include "enemies/NPCRegistry.h"
+#include "enemies/rustborn/AIActivator.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
 #include "state/battle_session.h"
@@ -86,6 +87,10 @@ TEST_F(DroidBattleItems, TheAirStrikeTakesTheAwakeMachinesAndTheVehicleAlongWith
   launch({.level = 4, .profile = [](ProfileStore& p) { p.set_int(keys::kAirStrikeCount, 1); }});
   press_start();
   step_seconds(1.f);
+  // A machine asleep far off is no target; wake those as the player coming near would.
+  for (Rustborn::AIActivator* a : world().find_objects_of_type<Rustborn::AIActivator>())
+    if (a->Holds()) a->Activate();
+  step_seconds(0.5f);
   std::vector<DroidHealth*> awake = world().find_objects_of_type<DroidHealth>();
   const std::vector<EnemyVehicleHealth*> trucks =
       world().find_objects_of_type<EnemyVehicleHealth>();
