@@ -537,7 +537,6 @@ void Autoplay::handle_weapon(AutoplayIntent& in, bool aimed, bool threatened) {
     return;
   }
   dry_since_ = -1.0;
-  if (w->UsesClip()) want_ammo_ = false;
   // Top the clip up while nobody is in sight.
   if (!threatened && w->UsesClip() && w->ammo > 0 && w->bulletsLeft * 3 < w->bulletsPerClip)
     in.reloadPress = true;
@@ -548,17 +547,12 @@ void Autoplay::handle_weapon(AutoplayIntent& in, bool aimed, bool threatened) {
   fired_last_ = aimed;
 }
 
-// The weapon in hand has neither clip nor reserve left: the next weapon, unless the bot came
-// to it for ammunition (want_ammo_). The HUD offers that a frame after the gun is in hand; the
-// bot takes it and holds the gun until the video has paid it, since the ammunition goes to the
-// weapon in hand.
+// The weapon in hand has neither clip nor reserve left. The HUD offers ammunition for a video
+// a frame later: the bot takes it, rather than end up with a blade that cannot reach a soldier
+// up a tower, and holds the gun until the video has paid it, since the ammunition goes to the
+// weapon in hand. Without the offer, the next weapon.
 void Autoplay::out_of_ammo(AutoplayIntent& in) {
   const double now = world_.time().unscaled_time();
-  if (!want_ammo_ || gun_with_rounds()) {
-    want_ammo_ = false;
-    in.selectNextPress = true;
-    return;
-  }
   if (dry_since_ < 0.0) dry_since_ = now;
   const auto* net = world_.service<VideoAdNetwork>();
   if ((net && net->showing()) || now - ammo_asked_at_ < kOfferWait) return;
@@ -566,10 +560,7 @@ void Autoplay::out_of_ammo(AutoplayIntent& in) {
     ammo_asked_at_ = now;
     return;
   }
-  if (now - dry_since_ > kOfferWait) {
-    want_ammo_ = false;
-    in.selectNextPress = true;
-  }
+  if (now - dry_since_ > kOfferWait) in.selectNextPress = true;
 }
 
 void Autoplay::use_medical_kit() {
@@ -773,12 +764,11 @@ void Autoplay::fight() {
     }
   }
   // A blade that reaches none of those left cannot end the battle: take the next weapon
-  // (cycling passes by those the player does not have), while one of them has rounds left;
-  // with every gun dry, a gun all the same, for the ammunition the HUD offers for a video.
+  // (cycling passes by those the player does not have); with every gun dry, a gun all the
+  // same, for the ammunition the HUD offers for a video (out_of_ammo).
   if (melee && !nearest && !enemies.empty() && now - switched_at_ > kSwitchWait) {
     intent_.selectNextPress = true;
     switched_at_ = now;
-    want_ammo_ = !gun_with_rounds();
   }
   if (!nearest && !enemies.empty()) nearest = &enemies.front();
   // A blade has to be walked up to its man. Choosing afresh each frame, the camera swinging

@@ -224,7 +224,6 @@ class Autoplay {
   double switched_at_ = -100.0;    // the bot last took the next weapon for a blade's sake
   double dry_since_ = -1.0;        // the weapon in hand ran out of clip and reserve
   double ammo_asked_at_ = -100.0;  // real time the bot took the HUD's ammunition offer
-  bool want_ammo_ = false;         // it took a dry gun in hand for the ammunition offer
   bool fired_last_ = false;
 
   AutoplayLookups lookups_;
