@@ -69,6 +69,7 @@ constexpr float kCoverHealth = 0.45f;
 // Seconds after which a target not yet killed is left alone, and for how long.
 constexpr double kGiveUpAfter = 20.0;
 constexpr double kGiveUpFor = 15.0;
+constexpr double kOfferWait = 0.2;  // seconds for the HUD to offer ammunition for a video
 // Seconds between two weapon switches made because the blade reaches nobody.
 constexpr double kSwitchWait = 1.0;
 
@@ -558,10 +559,11 @@ void Autoplay::handle_weapon(AutoplayIntent& in, bool aimed, bool threatened) {
     if (w->ammo > 0)
       in.reloadPress = true;
     else
-      in.selectNextPress = true;  // this one is dry: take the next weapon
+      out_of_ammo(in);
     fired_last_ = false;
     return;
   }
+  dry_since_ = -1.0;
   // Top the clip up while nobody is in sight.
   if (!threatened && w->UsesClip() && w->ammo > 0 && w->bulletsLeft * 3 < w->bulletsPerClip)
     in.reloadPress = true;
@@ -570,6 +572,22 @@ void Autoplay::handle_weapon(AutoplayIntent& in, bool aimed, bool threatened) {
     if (!fired_last_ || w->semiAuto) in.firePress = true;
   }
   fired_last_ = aimed;
+}
+
+// The weapon in hand has neither clip nor reserve left. The HUD offers ammunition for a video
+// a frame later: the bot takes it, rather than end up with a blade that cannot reach a soldier
+// up a tower, and holds the gun until the video has paid it, since the ammunition goes to the
+// weapon in hand. Without the offer, the next weapon.
+void Autoplay::out_of_ammo(AutoplayIntent& in) {
+  const double now = world_.time().unscaled_time();
+  if (dry_since_ < 0.0) dry_since_ = now;
+  const auto* net = world_.service<VideoAdNetwork>();
+  if ((net && net->showing()) || now - ammo_asked_at_ < kOfferWait) return;
+  if (press_button("double_coins_pressed")) {
+    ammo_asked_at_ = now;
+    return;
+  }
+  if (now - dry_since_ > kOfferWait) in.selectNextPress = true;
 }
 
 void Autoplay::use_medical_kit() {
@@ -778,13 +796,23 @@ void Autoplay::fight() {
     }
   }
   // A blade that reaches none of those left cannot end the battle: take the next weapon
-  // (cycling passes by those the player does not have), while one of them has rounds left.
-  if (melee && !nearest && !enemies.empty() && now - switched_at_ > kSwitchWait &&
-      gun_with_rounds()) {
+  // (cycling passes by those the player does not have); with every gun dry, a gun all the
+  // same, for the ammunition the HUD offers for a video (out_of_ammo).
+  if (melee && !nearest && !enemies.empty() && now - switched_at_ > kSwitchWait) {
     intent_.selectNextPress = true;
     switched_at_ = now;
   }
   if (!nearest && !enemies.empty()) nearest = &enemies.front();
+  // A blade has to be walked up to its man. Choosing afresh each frame, the camera swinging
+  // round behind the turning robot hides one soldier and shows another, and the bot paces
+  // between the two for ever: it keeps its man while he is within reach.
+  if (melee && target_)
+    for (Enemy& e : enemies)
+      if (e.object == target_ && reachable(e)) {
+        nearest = &e;
+        seen = visible(e) ? &e : nullptr;
+        break;
+      }
   if (!seen && nearest && visible(*nearest)) seen = nearest;
   const Enemy* target = seen ? seen : nearest;
   const Ref<Object> chosen = target ? target->object : Ref<Object>();

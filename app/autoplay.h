@@ -183,6 +183,7 @@ class Autoplay {
   void add_machines(const glm::vec3& camera, std::vector<Enemy>& out);
   void apply_intent(InputControl& in);
   bool touch_controls_ready();
+  void out_of_ammo(AutoplayIntent& in);
   void use_medical_kit();
   WeaponBehavior* weapon_in_hand() const;
   bool melee_in_hand() const;
@@ -243,7 +244,9 @@ class Autoplay {
   glm::vec3 detour_{0.f};
   double detour_until_ = -1.0;
   double medic_at_ = -100.0;
-  double switched_at_ = -100.0;  // the bot last took the next weapon for a blade's sake
+  double switched_at_ = -100.0;    // the bot last took the next weapon for a blade's sake
+  double dry_since_ = -1.0;        // the weapon in hand ran out of clip and reserve
+  double ammo_asked_at_ = -100.0;  // real time the bot took the HUD's ammunition offer
   bool fired_last_ = false;
 
   // What the fair bot knows of the enemies: where each was last seen, and when it first came

@@ -45,7 +45,8 @@ void EnemyTopScores::update() {
 void EnemyTopScores::Show(zx::Object& text) {
   text.set_active(true);
   if (auto* label = text.get_component<zx::Text>()) {
-    label->text = std::to_string(world().random().range(kScoreMin, kScoreMax + 1));
+    // The number is only shown, never paid: it must not shift a seeded battle.
+    label->text = std::to_string(world().cosmetic_random().range(kScoreMin, kScoreMax + 1));
     label->color.a = 1.f;
   }
   text.transform().set_position(transform().position());

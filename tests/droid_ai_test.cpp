@@ -6,6 +6,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "enemies/DamageInfo.h"
 #include "enemies/DroidHealth.h"
 #include "enemies/rustborn/AIActivator.h"
 #include "enemies/rustborn/DroidDestroyer.h"
@@ -289,6 +290,71 @@ TEST_F(DroidBrain, AWalkingDroidWalksAtThePlayerUntilCloseAndGivesUpWhenItLosesH
   EXPECT_LT(glm::length(motor(d).GetMovementDirection()), 1e-4f) << "it stands where it lost him";
   run(0.7f);
   EXPECT_FALSE(d.brain->IsAttacking());
+}
+
+// Each droid of the waves, made from its template, has an attack and a return of its own: the
+// player stepping into its spotting volume sets it on him, and losing him hands it back.
+TEST_F(DroidBrain, EveryDroidTemplateAttacksWhenThePlayerStepsInAndReturnsWhenItLosesHim) {
+  for (const char* kind : {"droid_hover", "droid_wheeled", "droid_walker", "droid_turret"}) {
+    SCOPED_TRACE(kind);
+    FPSPlayer& me = player({0, 0, 60});
+    Object* root =
+        world.scenes().instantiate(TemplateRef{kind}, {0, 0, 0}, glm::quat(1.f, 0.f, 0.f, 0.f));
+    ASSERT_NE(root, nullptr);
+    AI* brain = root->get_component_in_children<AI>(true);
+    ASSERT_NE(brain, nullptr);
+    ASSERT_TRUE(brain->behaviourOnSpotted && brain->behaviourOnLostTrack);
+    EXPECT_NE(brain->behaviourOnSpotted.get(), brain->behaviourOnLostTrack.get());
+    step();
+    me.transform().set_position({0, 0, 3});
+    run(0.5f);
+    EXPECT_TRUE(brain->IsAttacking());
+    EXPECT_FALSE(brain->IsReturning());
+    brain->OnLostTrack();
+    EXPECT_TRUE(brain->IsReturning());
+    EXPECT_FALSE(brain->IsAttacking());
+    world.destroy_scene_objects();
+    FPSPlayer::instance.reset();
+    step();
+  }
+}
+
+// The walking droid as the battle's waves bring it: asleep until the player comes near, on
+// its feet and after him once he is close, standing off to fire, and a wreck when destroyed.
+TEST_F(DroidBrain, TheWalkingDroidOfTheWavesWakesHuntsFiresAndLeavesAWreck) {
+  FPSPlayer& me = player({0, 0, 40});
+  Object* root = world.scenes().instantiate(TemplateRef{"droid_walker"}, {0, 0, 0},
+                                            glm::quat(1.f, 0.f, 0.f, 0.f));
+  ASSERT_NE(root, nullptr);
+  const Ref<Object> droid = root->ref();
+  AI* brain = root->get_component_in_children<AI>(true);
+  ASSERT_NE(brain, nullptr);
+  step();
+  EXPECT_FALSE(root->active_in_scene()) << "asleep while he is far";
+
+  me.transform().set_position({0, 0, 20});
+  run(0.5f);
+  EXPECT_TRUE(root->active_in_scene());
+  EXPECT_FALSE(brain->IsAttacking()) << "awake, not yet after him";
+
+  me.transform().set_position({0, 0, 9});
+  run(4.f);
+  EXPECT_TRUE(brain->IsAttacking());
+  const float gap = glm::distance(root->transform().position(), me.transform().position());
+  EXPECT_LT(gap, 7.5f) << "it walked at him";
+  EXPECT_GT(gap, 5.f) << "and stood off";
+  EXPECT_LT(me.hitPoints, me.maximumHitPoints) << "its projectiles reached him";
+
+  const glm::vec3 fell = root->transform().position();
+  root->get_component<DroidHealth>()->OnDamage(DamageInfo(10000.f));
+  step();
+  Object* wreck = nullptr;
+  for (Object* o : world.roots())
+    if (o->name() == "Walking Droid Wreck") wreck = o;
+  ASSERT_NE(wreck, nullptr);
+  EXPECT_TRUE(wreck->active_in_scene());
+  EXPECT_LT(glm::distance(wreck->transform().position(), fell), 0.5f);
+  EXPECT_FALSE(droid && droid->active_in_scene());
 }
 
 TEST_F(DroidBrain, ATurretFollowsThePlayerOnlyWithinHalfItsArc) {

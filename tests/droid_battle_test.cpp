@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "app/autoplay.h"
 #include "app/engine.h"
@@ -15,6 +16,7 @@
 #include "enemies/EnemyVehicleHealth.h"
 #include "enemies/EnemyWaveSystem.h"
 #include "enemies/NPCRegistry.h"
+#include "enemies/rustborn/AIActivator.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
 #include "state/battle_session.h"
@@ -38,7 +40,7 @@ class DroidBattle : public ::testing::Test {
   // A fresh launch of the bot on a campaign level, as `zorvex --autoplay --level N` starts.
   Autoplay& launch(int level, uint64_t seed) {
     EngineOptions o;
-    o.profile_path = dir_ / "profile.db";
+    o.profile_path = dir_ / ("profile_" + std::to_string(level) + ".db");  // fresh each
     o.seed = seed;
     engine_ = std::make_unique<Engine>(o);
     EXPECT_TRUE(engine_->scenes().load_now("startup"));
@@ -49,12 +51,23 @@ class DroidBattle : public ::testing::Test {
     return install_autoplay(engine_->world(), engine_->profile(), s);
   }
 
+  void wins_and_destroys_the_machines(int level, uint64_t seed);
+
   test::TempFolder dir_{"droid_battle_"};
   std::unique_ptr<Engine> engine_;
 };
 
-TEST_F(DroidBattle, TheBotWinsALevelWithDroidsAndAVehicleAndDestroysThem) {
-  Autoplay& bot = launch(4, 2);
+TEST_F(DroidBattle, TheBotWinsLevelsWithDroidsAndAVehicleAndDestroysThem) {
+  for (const auto& [level, seed] : {std::pair{4, 2}, std::pair{6, 1}, std::pair{7, 3}}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    wins_and_destroys_the_machines(level, seed);
+    engine_.reset();
+    test::reset_game_session();
+  }
+}
+
+void DroidBattle::wins_and_destroys_the_machines(int level, uint64_t seed) {
+  Autoplay& bot = launch(level, seed);
   World& w = engine_->world();
   std::set<const Object*> machines, vehicles;
   std::set<const Object*> died;
@@ -87,6 +100,10 @@ TEST_F(DroidBattleItems, TheAirStrikeTakesTheAwakeMachinesAndTheVehicleAlongWith
   launch({.level = 4, .profile = [](ProfileStore& p) { p.set_int(keys::kAirStrikeCount, 1); }});
   press_start();
   step_seconds(1.f);
+  // A machine asleep far off is no target; wake those as the player coming near would.
+  for (Rustborn::AIActivator* a : world().find_objects_of_type<Rustborn::AIActivator>())
+    if (a->Holds()) a->Activate();
+  step_seconds(0.5f);
   std::vector<DroidHealth*> awake = world().find_objects_of_type<DroidHealth>();
   const std::vector<EnemyVehicleHealth*> trucks =
       world().find_objects_of_type<EnemyVehicleHealth>();

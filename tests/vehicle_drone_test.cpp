@@ -10,6 +10,7 @@
 #include "enemies/AzuObjectPool.h"
 #include "enemies/CharacterDamage.h"
 #include "enemies/DamageInfo.h"
+#include "enemies/DieEnemyOutOfEnv.h"
 #include "enemies/DroneBullet.h"
 #include "enemies/EnemyTopScores.h"
 #include "enemies/EnemyVehicleHealth.h"
@@ -386,6 +387,7 @@ TEST_F(DroidWorld, FloatingScoresShowTenToTwentyNineAndAreReusedOnceGone) {
   auto* scores = canvas.add_component<EnemyTopScores>();
   scores->EnemyTopScoresTextGO = TemplateRef{"score_text"};
   step();
+  Random battle = world.random();
   scores->pool();
   scores->pool();
   ASSERT_EQ(scores->EnemyTopScoresTextGOList.size(), 2u);
@@ -395,6 +397,8 @@ TEST_F(DroidWorld, FloatingScoresShowTenToTwentyNineAndAreReusedOnceGone) {
     EXPECT_GE(shown, 10);
     EXPECT_LE(shown, 29);
   }
+  // Only a look: the generator that steers a seeded battle is left alone.
+  EXPECT_EQ(battle.range(0, 1 << 30), world.random().range(0, 1 << 30));
   run(EnemyTopScores::kShowTime + 0.1f);
   for (auto& t : scores->EnemyTopScoresTextGOList) EXPECT_FALSE(t->active_self());
   scores->pool();
@@ -459,6 +463,63 @@ TEST_F(DroidWorld, AFloatingScoreShowsWhereItsPointProjectsAsItRisesAndFades) {
 
   run(0.5f);
   EXPECT_FALSE(text.active_self()) << "gone after a second";
+}
+
+// The drone's body turns toward the player a tenth of the remaining way each frame, in yaw
+// and in pitch, and keeps after him as he moves.
+TEST_F(DroidWorld, ADroneTurnsATenthOfTheWayToThePlayerEachFrame) {
+  const struct {
+    const char* what;
+    glm::vec3 offset;  // of the player from the drone's body
+  } cases[] = {
+      {"to its right", {10, 0, 0}},
+      {"ahead on its left", {-4, 0, 4}},
+      {"below ahead", {0, -5, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Object* drone =
+        world.scenes().instantiate(TemplateRef{"drone"}, {0, 0, 0}, glm::quat(1.f, 0.f, 0.f, 0.f));
+    ASSERT_NE(drone, nullptr);
+    Transform& body = drone->find_child("Body")->transform();
+    FPSPlayer& me = player(body.position() + c.offset);
+    const auto gap = [&] {
+      return angle_between(body.forward(), me.transform().position() - body.position());
+    };
+    const float before = gap();
+    step();
+    EXPECT_NEAR(gap(), before * 0.9f, 0.5f);
+    step();
+    EXPECT_NEAR(gap(), before * 0.81f, 0.5f);
+    run(1.f);
+    EXPECT_LT(gap(), 0.5f);
+    me.transform().set_position(body.position() + glm::vec3(c.offset.z, c.offset.y, -c.offset.x));
+    run(1.f);
+    EXPECT_LT(gap(), 0.5f) << "it follows him";
+    world.destroy_scene_objects();
+    FPSPlayer::instance.reset();
+    step();
+  }
+}
+
+// The marker of an enemy placed outside the playing field is a name on it and no more: no
+// fields to set, nothing it does to the enemy it marks.
+TEST_F(DroidWorld, AnEnemyMarkedOutOfTheFieldIsOnlyMarked) {
+  const ComponentType* marker = registry().find("DieEnemyOutOfEnv");
+  ASSERT_NE(marker, nullptr);
+  EXPECT_TRUE(marker->fields.empty());
+  EXPECT_TRUE(marker->operations.empty());
+  Object* drone =
+      world.scenes().instantiate(TemplateRef{"drone"}, {0, 0, 0}, glm::quat(1.f, 0.f, 0.f, 0.f));
+  ASSERT_NE(drone, nullptr);
+  drone->add_component<DieEnemyOutOfEnv>();
+  FPSPlayer& me = player({8, 3.2f, 0});
+  const Ref<Object> kept = drone->ref();
+  run(1.f);
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(drone->active_in_scene());
+  Transform& body = drone->find_child("Body")->transform();
+  EXPECT_LT(angle_between(body.forward(), me.transform().position() - body.position()), 0.5f);
 }
 
 }  // namespace

@@ -103,6 +103,17 @@ def activator(radius):
         {"type": "Rustborn.AIActivator"}]}
 
 
+def brain(attack, ret, radius):
+    """The droid's state, its attack and its spotting volume; the return behaviour sits on a
+    child, since a behaviour field names an object and takes the first behaviour on it."""
+    return {"name": "Brain", "components": [
+        {"type": "Rustborn.AI", "behaviourOnSpotted": "Brain",
+         "behaviourOnLostTrack": "Brain/Return", "activator": "Activator"},
+        attack,
+        {"type": "SphereCollider", "radius": radius, "is_trigger": True}],
+        "children": [{"name": "Return", "components": [ret]}]}
+
+
 def droid_health(hp, wreck):
     return {"type": "DroidHealth", "maxHealth": hp, "health": hp, "debris": wreck,
             "score": "Score", "useMaterial": True}
@@ -132,12 +143,8 @@ def hover_droid():
             {"name": "Head", "position": [0, 0, 0], "children": [
                 {"name": "Gun", "position": [0, -0.2, 0.6]}]},
             art,
-            {"name": "Brain", "components": [
-                {"type": "Rustborn.AI", "behaviourOnSpotted": "Brain",
-                 "behaviourOnLostTrack": "Brain", "activator": "Activator"},
-                {"type": "Rustborn.HoverAttackMoveController"},
-                {"type": "Rustborn.ReturnMoveController"},
-                {"type": "SphereCollider", "radius": 9, "is_trigger": True}]},
+            brain({"type": "Rustborn.HoverAttackMoveController"},
+                  {"type": "Rustborn.ReturnMoveController"}, 9),
             activator(26),
             core(),
             score(),
@@ -181,14 +188,53 @@ def wheeled_droid():
                 {"name": "BarrelR", "position": [0.12, -0.05, 0.3],
                  "components": [{"type": "Rustborn.GunBarrel"}]},
             ]},
-            {"name": "Brain", "components": [
-                {"type": "Rustborn.AI", "behaviourOnSpotted": "Brain",
-                 "behaviourOnLostTrack": "Brain", "activator": "Activator"},
-                {"type": "Rustborn.WheelerAttackMoveController", "targetDistanceMin": 7,
-                 "targetDistanceMax": 10},
-                {"type": "Rustborn.ReturnMoveController"},
-                {"type": "SphereCollider", "radius": 10, "is_trigger": True}]},
+            brain({"type": "Rustborn.WheelerAttackMoveController", "targetDistanceMin": 7,
+                   "targetDistanceMax": 10},
+                  {"type": "Rustborn.ReturnMoveController"}, 10),
             activator(28),
+            core(),
+            score(),
+        ],
+    }
+
+
+def leg(name, x):
+    return part(name, "box", [0.22, 0.9, 0.3], [x, 0.45, 0], DARK, children=[
+        part(name + "Foot", "box", [0.3, 0.1, 0.5], [0, -0.42, 0.08], STEEL)])
+
+
+def walker_droid():
+    return {
+        "name": "Walking Droid",
+        "components": [
+            # Like the wheeled droid, held at its height by its motor rather than by gravity.
+            {"type": "Rigidbody", "mass": 50, "drag": 1, "angular_drag": 4, "use_gravity": False,
+             "freeze_rotation_x": True, "freeze_rotation_z": True},
+            {"type": "BoxCollider", "size": [0.9, 1.5, 0.8], "center": [0, 0.9, 0]},
+            {"type": "Animator", "controller": "droid"},
+            {"type": "Rustborn.AISight", "sight": "Head", "FOV": 130, "rangeMax": 24},
+            {"type": "Rustborn.FreeMovementMotor", "walkingSpeed": 2.2, "walkingSnappyness": 5,
+             "turningSmoothing": 4},
+            {"type": "Rustborn.ProjectileWeapon", "weaponTransform": "Head/Gun",
+             "projectile": "droid_projectile", "cooldown": 2.0, "rangeMax": 15, "fov": 50,
+             "seekMaxAngle": 30, "seekSpeed": 90},
+            droid_health(70, "droid_walker_wreck"),
+        ],
+        "children": [
+            {"name": "Art", "children": [
+                leg("LegL", -0.28), leg("LegR", 0.28),
+                part("Hull", "box", [0.8, 0.55, 0.7], [0, 1.15, 0], RUST),
+            ]},
+            {"name": "Head", "position": [0, 1.6, 0.05], "children": [
+                part("Dome", "box", [0.5, 0.3, 0.45], [0, 0, 0], STEEL),
+                part("Lens", "sphere", [0.14, 0.14, 0.14], [0, 0.02, 0.24], "#ff3020",
+                     emission="#ff2010"),
+                {"name": "Gun", "position": [0.3, -0.2, 0.35], "children": [
+                    part("Tube", "cylinder", [0.1, 0.5, 0.1], [0, 0, 0], DARK, rot=[90, 0, 0])]},
+            ]},
+            brain({"type": "Rustborn.WalkerAttackMoveController", "stopDistance": 6},
+                  {"type": "Rustborn.ReturnMoveController"}, 10),
+            activator(26),
             core(),
             score(),
         ],
@@ -218,12 +264,9 @@ def turret():
                 {"name": "BarrelR", "position": [0.18, 0, 0.45],
                  "components": [{"type": "Rustborn.GunBarrel"}]},
             ]},
-            {"name": "Brain", "components": [
-                {"type": "Rustborn.AI", "behaviourOnSpotted": "Brain",
-                 "behaviourOnLostTrack": "Brain", "activator": "Activator"},
-                {"type": "Rustborn.StaticAttackController", "head": "Head", "rotationSpeed": 3},
-                {"type": "Rustborn.StaticReturnController", "head": "Head", "rotationSpeed": 1},
-                {"type": "SphereCollider", "radius": 18, "is_trigger": True}]},
+            brain({"type": "Rustborn.StaticAttackController", "head": "Head", "rotationSpeed": 3},
+                  {"type": "Rustborn.StaticReturnController", "head": "Head", "rotationSpeed": 1},
+                  18),
             activator(30),
             core(),
             score(),
@@ -327,6 +370,15 @@ def wheeled_wreck():
     ])
 
 
+def walker_wreck():
+    return wreck_of("Walking Droid Wreck", [
+        part("Hull", "box", [0.8, 0.55, 0.7], [0, 0.3, 0], BURNT, rot=[0, 0, 15]),
+        part("LegL", "box", [0.22, 0.9, 0.3], [-0.6, 0.12, 0.2], DARK, rot=[0, 30, 90]),
+        {"name": "Collider", "components": [
+            {"type": "BoxCollider", "size": [0.9, 0.6, 0.8], "center": [0, 0.3, 0]}]},
+    ])
+
+
 def turret_wreck():
     w = wreck_of("Turret Wreck", [
         model("Base", "droid_turret", "Base", (0, -0.3, 0), rot=(0, 0, 6), size=(1.15, 1.32, 1.15),
@@ -422,11 +474,13 @@ def score_text():
 TEMPLATES = {
     "droid_hover": hover_droid,
     "droid_wheeled": wheeled_droid,
+    "droid_walker": walker_droid,
     "droid_turret": turret,
     "drone": drone,
     "vehicle_truck": truck,
     "droid_hover_wreck": hover_wreck,
     "droid_wheeled_wreck": wheeled_wreck,
+    "droid_walker_wreck": walker_wreck,
     "droid_turret_wreck": turret_wreck,
     "drone_wreck": drone_wreck,
     "vehicle_wreck": vehicle_wreck,
@@ -459,6 +513,7 @@ def machines_scene():
         at("droid_turret", [1.6, 0, 3], 180),
         at("drone", [4.2, -0.8, 4], 180),
         at("vehicle_truck", [-2, 0, 11], 150),
+        at("droid_walker", [6.5, 0, 5.5], 200),
         at("droid_wheeled_wreck", [6, 0, 10], 40),
         {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2.4, -5.5],
          "rotation": [9, 0, 0], "components": [{"type": "Camera"}]},

@@ -1,9 +1,5 @@
 #include "enemies/rustborn/WalkerAttackMoveController.h"
 
-#include <glm/geometric.hpp>
-
-#include "platform/core/world.h"
-
 namespace Rustborn {
 
 void WalkerAttackMoveController::describe(zx::Describe<WalkerAttackMoveController>& d) {
@@ -18,28 +14,16 @@ void WalkerAttackMoveController::update() {
   if (!brain->IsActive()) brain->Activate(true);
   if (!brain->IsReady() || !brain->sight()) return;
   IMovementMotor* m = motor();
-  const auto now = static_cast<float>(world().time().time());
   AISight& sight = *brain->sight();
-  const glm::vec3 h = sight.playerDirectionHorizontal();
-  const float dist = glm::length(h);
-  // The player right on top of the droid gives no direction: keep facing the old one.
-  if (dist > 1e-6f) lastFacing_ = h / dist;
+  const float dist = PlayerBearing(sight, lastFacing_);
 
   if (sight.CanSeePlayer()) {
     lostTime = -1.f;
     if (m) m->SetMovementDirection(dist > stopDistance ? lastFacing_ : glm::vec3(0.f));
-    if (IWeapon* w = weapon()) {
-      w->Seek(sight.player);
-      if (w->IsInRange(sight.player)) w->Fire();
-    }
+    SeekAndFire(sight);
   } else {
     if (m) m->SetMovementDirection(glm::vec3(0.f));
-    if (lostTime < 0.f) lostTime = now;
-    if (now - lostTime > kGiveUpAfter) {
-      lostTime = -1.f;
-      brain->OnLostTrack();
-      return;
-    }
+    if (LoseTrack(lostTime, lastFacing_)) return;
   }
   if (m) m->SetFacingDirection(lastFacing_);
 }

@@ -12,8 +12,6 @@ namespace Rustborn {
 class WalkerAttackMoveController : public AIBehaviour {
   ZX_COMPONENT_NAMED(WalkerAttackMoveController, "Rustborn.WalkerAttackMoveController")
  public:
-  static constexpr float kGiveUpAfter = 3.f;
-
   float stopDistance = 3.f;
   float lostTime = -1.f;
 

@@ -30,10 +30,7 @@ void WheelerAttackMoveController::update() {
     return;
   }
   AISight& sight = *brain->sight();
-  const glm::vec3 h = sight.playerDirectionHorizontal();
-  const float dist = glm::length(h);
-  // The player right on top of the droid gives no direction: keep facing the old one.
-  if (dist > 1e-6f) lastFacing_ = h / dist;
+  const float dist = PlayerBearing(sight, lastFacing_);
   const glm::vec3 u = lastFacing_;
   const glm::vec3 v = sight.playerVelocity();
 
@@ -46,21 +43,12 @@ void WheelerAttackMoveController::update() {
     const float speed = glm::length(v);
     const bool headOn = speed > 1e-6f && zx::angle_between(u, v) > kHeadOnAngle;
     if (m) m->SetMovementDirection(headOn ? v / speed * kGiveWaySpeed : glm::vec3(0.f));
-    if (IWeapon* w = weapon()) {
-      w->Seek(sight.player);
-      if (w->IsInRange(sight.player)) w->Fire();
-    }
+    SeekAndFire(sight);
   } else if (sight.CanSeePlayer()) {
     if (m) m->SetMovementDirection(u);
     lostTime = -1.f;
-  } else {
-    if (lostTime < 0.f) lostTime = now;
-    if (now - lostTime > kGiveUpAfter) {
-      lostTime = -1.f;
-      if (m) m->SetFacingDirection(u);
-      brain->OnLostTrack();
-      return;
-    }
+  } else if (LoseTrack(lostTime, u)) {
+    return;
   }
   if (m) m->SetFacingDirection(u);
 }

@@ -13,7 +13,6 @@ class WheelerAttackMoveController : public AIBehaviour {
   ZX_COMPONENT_NAMED(WheelerAttackMoveController, "Rustborn.WheelerAttackMoveController")
  public:
   static constexpr float kNoticeDelay = 0.8f;
-  static constexpr float kGiveUpAfter = 3.f;
   static constexpr float kHeadOnAngle = 160.f;
   static constexpr float kGiveWaySpeed = 0.6f;
 
