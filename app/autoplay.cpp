@@ -512,10 +512,14 @@ void Autoplay::add_machines(const glm::vec3& camera, std::vector<Enemy>& out) {
     e.distance = glm::length(e.chest - camera);
     if (e.distance <= kSightRange) out.push_back(e);
   };
-  for (DroidHealth* droid : world_.find_objects_of_type<DroidHealth>(true))
-    if (!droid->dead && droid->health > 0.f && !droid->object().destroyed()) add(droid->object());
-  for (EnemyVehicleHealth* vehicle : world_.find_objects_of_type<EnemyVehicleHealth>())
-    if (vehicle->hitPoints > 0.f) add(vehicle->object());
+  // By exact type, through the world's index: a cast over every component of the scene, twice
+  // a frame, was most of the bot's cost. No type derives from these two.
+  for (Component* c : world_.find_components(DroidHealth::static_type(), true)) {
+    const DroidHealth* droid = static_cast<const DroidHealth*>(c);
+    if (!droid->dead && droid->health > 0.f && !droid->object().destroyed()) add(c->object());
+  }
+  for (Component* c : world_.find_components(EnemyVehicleHealth::static_type()))
+    if (static_cast<const EnemyVehicleHealth*>(c)->hitPoints > 0.f) add(c->object());
 }
 
 void Autoplay::aim_at(AutoplayIntent& in, const glm::vec3& eye, const glm::vec3& forward,

@@ -265,6 +265,62 @@ TEST_F(SkeletonTest, RagdollLimbsFollowTheirBonesUntilTheyFallThenTheBonesFollow
               limb.transform().transform_point({0, 0.5f, 0}), "the drawn top of the column");
 }
 
+// Bones are worked out only when read: whenever they are read, they are those of the last
+// frame, moved with the object since, and the next frame brings the new clip's.
+TEST_F(SkeletonTest, BonesReadLateAreTheLastFramesAndANewFrameBringsTheNewClipAndPlace) {
+  Object& root = arm();
+  Object& gun = world.create_object("Gun");
+  gun.transform().set_parent(&root.transform(), false);
+  auto* hold = gun.add_component<BoneAttachment>();
+  hold->bone = "upper";
+  hold->position = {0, 1, 0};
+  steps(1);
+  animator->play("Wave");
+  steps(20);  // Bend at 0.5 s, nothing read meanwhile
+  const int upper = skeleton->bone("upper");
+  const glm::vec3 wave_tip{-(0.5f - kRoot2), 1 + kRoot2, 0};
+  const glm::vec3 idle_tip{0, 2, 0};
+  const glm::vec3 moved{100, 0, 0};
+  // Between frames: another clip asked for and the arm teleported, neither posed yet.
+  animator->play("Idle");
+  root.transform().set_position(moved);
+  expect_near(gun.transform().position(), moved + wave_tip, "the gun: last frame's, moved along");
+  expect_near(skeleton->bone_to_world(upper) * glm::vec4(0, 1, 0, 1), moved + wave_tip,
+              "the bone: last frame's, moved along");
+  steps(1);
+  expect_near(skeleton->bone_to_world(upper) * glm::vec4(0, 1, 0, 1), moved + idle_tip,
+              "the bone after a frame of Idle");
+  expect_near(gun.transform().position(), moved + idle_tip, "the gun after a frame of Idle");
+  expect_near(gun.transform().up(), glm::vec3(0, 1, 0), "the gun turned with the bone");
+  // Read only by a disabled attachment's own switch-off: it stays where that frame put it.
+  animator->play("Wave");
+  steps(20);
+  hold->set_enabled(false);
+  steps(3);
+  expect_near(gun.transform().position(), moved + wave_tip, "a switched-off gun stays put");
+}
+
+TEST_F(SkeletonTest, AFallenLimbsBoneReadAgainLaterIsWhereTheLimbHasFallenSince) {
+  Object& root = arm();
+  Object& limb = world.create_object("Upper");
+  limb.transform().set_parent(&root.transform(), false);
+  limb.transform().set_local_position({0, 1.5f, 0});
+  limb.add_component<BoxCollider>()->set_size({0.3f, 1.f, 0.3f});
+  auto* body = limb.add_component<Rigidbody>();
+  body->set_kinematic(true);
+  skeleton->ragdoll_bones = {"upper"};
+  skeleton->ragdoll_bodies = {ref_to(*body)};
+  steps(2);
+  animator->set_enabled(false);
+  body->set_kinematic(false);
+  const int upper = skeleton->bone("upper");
+  for (int read = 0; read < 3; ++read) {
+    steps(4);
+    expect_near(skeleton->bone_position(upper), limb.transform().transform_point({0, -0.5f, 0}),
+                "read " + std::to_string(read) + ": the bone follows the limb");
+  }
+}
+
 TEST(ModelFiles, DamagedOrUnsafeFilesAreContentErrorsNamingTheFile) {
   TempContent content;
   const auto models = content.dir() / "models";

@@ -38,12 +38,34 @@ void BoneAttachment::follow() {
                        "BoneAttachment on '" + object().path() + "': no bone '" + bone + "'");
     return;
   }
-  const glm::mat4 at = s->bone_to_world(b);
+  placing_ = ref_to(*s);
+  skeleton_world_ = s->transform().local_to_world();
+  const Transform* parent = transform().parent();
+  has_parent_ = parent != nullptr;
+  if (parent) {
+    parent_world_ = parent->local_to_world();
+    parent_rotation_ = parent->rotation();
+  }
+  offset_position_ = position;
+  offset_rotation_ = rotation;
+  transform().defer_to(*this);
+}
+
+void BoneAttachment::place(glm::vec3& local_position, glm::quat& local_rotation) {
+  // A skeleton gone since leaves the object where it was.
+  const Skeleton* s = placing_.get();
+  if (!s) return;
+  const glm::mat4 at = skeleton_world_ * s->bone_matrix(bone_index_);
   // The bone's axes without their scale.
   const glm::quat r = glm::normalize(
       glm::quat_cast(glm::mat3(glm::normalize(glm::vec3(at[0])), glm::normalize(glm::vec3(at[1])),
                                glm::normalize(glm::vec3(at[2])))));
-  transform().set_position_and_rotation(glm::vec3(at[3]) + r * position, r * from_euler(rotation));
+  // As set_position and set_rotation would have placed it against the parent of that moment.
+  const glm::vec3 p = glm::vec3(at[3]) + r * offset_position_;
+  const glm::quat q = r * from_euler(offset_rotation_);
+  local_position = has_parent_ ? glm::vec3(glm::inverse(parent_world_) * glm::vec4(p, 1.f)) : p;
+  local_rotation =
+      glm::normalize(has_parent_ ? glm::inverse(parent_rotation_) * glm::normalize(q) : q);
 }
 
 void BoneAttachment::on_enable() {
@@ -51,6 +73,8 @@ void BoneAttachment::on_enable() {
 }
 
 void BoneAttachment::on_disable() {
+  // Left where it was put last.
+  transform().settle_deferred();
   if (Animation* service = world().service<Animation>()) service->detach(*this);
 }
 

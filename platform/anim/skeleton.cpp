@@ -57,6 +57,9 @@ bool Skeleton::bind() {
   if (name == bound_) return model_ != nullptr;
   bound_ = name;
   model_ = nullptr;
+  // A pose taken for the model before is no pose of this one.
+  layers_.clear();
+  resample_ = stale_ = false;
   clips_.clear();
   limbs_.clear();
   Animation* service = world().service<Animation>();
@@ -110,6 +113,7 @@ int Skeleton::bone(std::string_view name) const {
 
 glm::mat4 Skeleton::bone_matrix(int b) const {
   if (!model_asset() || b < 0 || static_cast<size_t>(b) >= matrices_.size()) return glm::mat4(1.f);
+  settle();
   return matrices_[b];
 }
 
@@ -128,6 +132,7 @@ glm::quat Skeleton::bone_rotation(int b) const {
 const std::vector<glm::mat4>& Skeleton::skin_matrices(int skin) const {
   if (!model_asset() || skin < 0 || static_cast<size_t>(skin) >= skins_.size()) return kNoSkin;
   // Only a drawer asks: headless runs never pay for them.
+  settle();
   if (skins_stale_) {
     for (size_t s = 0; s < model_->skins.size(); ++s)
       zx::skin_matrices(model_->skins[s], matrices_, skins_[s]);
@@ -155,7 +160,7 @@ float Skeleton::clip_time(const AnimatorState& state, double seconds, const Mode
   return static_cast<float>(std::max(pass, 0.0) * clip.duration);
 }
 
-void Skeleton::pose_layers() {
+void Skeleton::take_inputs() {
   Animator* a = animator.get();
   if (!a) {
     if (!found_animator_)
@@ -163,10 +168,38 @@ void Skeleton::pose_layers() {
         found_animator_ = ref_to(*up);
     a = found_animator_.get();
   }
-  // A disabled animator (a ragdoll's, say) leaves the pose where it was.
-  if (!a || !a->active_and_enabled() || !a->graph()) return;
-  for (int layer = 0; layer < a->layer_count(); ++layer) {
-    const Animator::Playback p = a->playback(layer);
+  // A disabled animator (a ragdoll's, say) leaves the pose where it was: the layers it last
+  // played stay.
+  if (a && a->active_and_enabled() && a->graph()) {
+    const int n = a->layer_count();
+    // Without a first layer the others blend over the last pose, so that one is sampled
+    // before these replace its layers.
+    if (resample_ && (n == 0 || !a->playback(0).state)) {
+      pose_layers();
+      resample_ = false;
+    }
+    layers_.resize(static_cast<size_t>(n));
+    for (int layer = 0; layer < n; ++layer) layers_[layer] = a->playback(layer);
+    resample_ = true;
+  }
+  aims_ = aim && !aimed_.empty();
+  if (aims_) aim_turn_ = aim->transform().local_rotation();
+  world_ = transform().local_to_world();
+  limb_leads_.assign(limbs_.size(), 0);
+  limb_world_.resize(limbs_.size());
+  for (size_t i = 0; i < limbs_.size(); ++i) {
+    const Limb& l = limbs_[i];
+    if (l.body && !l.body->is_kinematic() && l.body->active_and_enabled()) {
+      limb_leads_[i] = 1;
+      limb_world_[i] = l.body->transform().local_to_world();
+    }
+  }
+  stale_ = true;
+}
+
+void Skeleton::pose_layers() {
+  for (size_t layer = 0; layer < layers_.size(); ++layer) {
+    const Animator::Playback& p = layers_[layer];
     if (!p.state) continue;
     // The first layer starts from the rest pose; others from what is below them.
     const Pose& base = layer == 0 ? rest_ : layered_;
@@ -191,19 +224,18 @@ void Skeleton::pose_layers() {
 }
 
 void Skeleton::apply_aim() {
-  if (!aim || aimed_.empty()) return;
-  const glm::quat turn = aim->transform().local_rotation();
-  for (int b : aimed_) pose_[b].rotation = glm::normalize(turn * pose_[b].rotation);
+  if (!aims_) return;
+  for (int b : aimed_) pose_[b].rotation = glm::normalize(aim_turn_ * pose_[b].rotation);
 }
 
 void Skeleton::apply_limbs_and_matrices() {
-  const glm::mat4 world_matrix = transform().local_to_world();
+  const glm::mat4& world_matrix = world_;
   const glm::mat4 to_local = glm::inverse(world_matrix);
   matrices_.resize(model_->nodes.size());
   std::vector<const Limb*>& by_bone = led_;
   by_bone.assign(model_->nodes.size(), nullptr);
-  for (const Limb& l : limbs_)
-    if (l.body && !l.body->is_kinematic() && l.body->active_and_enabled()) by_bone[l.bone] = &l;
+  for (size_t i = 0; i < limbs_.size(); ++i)
+    if (limb_leads_[i]) by_bone[limbs_[i].bone] = &limbs_[i];
   for (int n : model_->order) {
     const int parent = model_->nodes[n].parent;
     const glm::mat4 local = pose_[n].matrix();
@@ -213,34 +245,56 @@ void Skeleton::apply_limbs_and_matrices() {
       const glm::mat4 bone_world = world_matrix * matrices_[n];
       const glm::mat4 bone_rigid = rigid(bone_world);
       const glm::mat4 scale = glm::inverse(bone_rigid) * bone_world;
-      matrices_[n] =
-          to_local * rigid(l->body->transform().local_to_world()) * glm::inverse(l->offset) * scale;
+      matrices_[n] = to_local * rigid(limb_world_[static_cast<size_t>(l - limbs_.data())]) *
+                     glm::inverse(l->offset) * scale;
     }
   }
+  skins_stale_ = true;
+}
+
+bool Skeleton::places_limbs() const {
+  for (size_t i = 0; i < limbs_.size(); ++i)
+    if (limbs_[i].body && !limb_leads_[i]) return true;
+  return false;
+}
+
+void Skeleton::place_limbs() {
   // Limbs usually share one parent: its inverse is worked out once, not once per limb.
   const Transform* parent = nullptr;
   glm::mat4 parent_inverse(1.f);
-  for (const Limb& l : limbs_) {
-    if (!l.body || (!l.body->is_kinematic() && l.body->active_and_enabled())) continue;
+  for (size_t i = 0; i < limbs_.size(); ++i) {
+    const Limb& l = limbs_[i];
+    if (!l.body || limb_leads_[i]) continue;
     Transform& t = l.body->transform();
     if (t.parent() != parent || !parent) {
       parent = t.parent();
       parent_inverse = parent ? glm::inverse(parent->local_to_world()) : glm::mat4(1.f);
     }
-    const glm::mat4 local = parent_inverse * (world_matrix * matrices_[l.bone]) * l.offset;
+    const glm::mat4 local = parent_inverse * (world_ * matrices_[l.bone]) * l.offset;
     const glm::mat4 axes = rigid(local);
     t.set_local_position(glm::vec3(local[3]));
     t.set_local_rotation(glm::normalize(glm::quat_cast(glm::mat3(axes))));
   }
-  skins_stale_ = true;
+}
+
+void Skeleton::pose_now() {
+  stale_ = false;
+  if (resample_) {
+    pose_layers();
+    resample_ = false;
+  }
+  pose_ = layered_;
+  apply_aim();
+  apply_limbs_and_matrices();
 }
 
 void Skeleton::evaluate() {
   if (!bind()) return;
-  pose_layers();
-  pose_ = layered_;
-  apply_aim();
-  apply_limbs_and_matrices();
+  take_inputs();
+  if (places_limbs()) {
+    pose_now();
+    place_limbs();
+  }
 }
 
 void Skeleton::on_enable() {
@@ -251,6 +305,8 @@ void Skeleton::on_enable() {
 }
 
 void Skeleton::on_disable() {
+  // Whatever reads the bones later sees the pose this skeleton last took.
+  settle();
   if (Animation* service = world().service<Animation>()) service->detach(*this);
 }
 

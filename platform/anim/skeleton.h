@@ -23,6 +23,12 @@ namespace zx {
 // Animation service evaluates it after the late-update hooks, headless as well as in a window,
 // so gameplay, physics and the skinned drawer all read the same bones.
 //
+// Evaluating takes what the pose is made from (the animator's playback, the aim, where the
+// object and its fallen limbs stand) but works the bones out only when something reads them:
+// headless, most skeletons are never read. The pose read later is the one of that moment, as
+// if it had been worked out then. Limbs that follow their bones are hit boxes the physics
+// step reads every frame, so a skeleton with such limbs is posed at once.
+//
 // A clip's time follows the state's normalised time: one pass of the state is one pass of the
 // clip, so the graph's event times line up with the clip's keys whatever their lengths.
 //
@@ -54,11 +60,14 @@ class Skeleton : public Component {
   glm::mat4 bone_to_world(int bone) const;
   glm::vec3 bone_position(int bone) const;
   glm::quat bone_rotation(int bone) const;
-  const Pose& pose() const { return pose_; }
+  const Pose& pose() const {
+    settle();
+    return pose_;
+  }
   // The skin's joint matrices in this object's space, for the drawer; empty for no such skin.
   const std::vector<glm::mat4>& skin_matrices(int skin) const;
 
-  // Poses the bones from the animator now; the Animation service calls it once a frame.
+  // Takes the pose of this moment; the Animation service calls it once a frame.
   void evaluate();
 
   void on_enable() override;
@@ -72,9 +81,16 @@ class Skeleton : public Component {
   };
 
   bool bind();
+  void take_inputs();
+  void settle() const {
+    if (stale_) const_cast<Skeleton*>(this)->pose_now();
+  }
+  void pose_now();
   void pose_layers();
   void apply_aim();
   void apply_limbs_and_matrices();
+  bool places_limbs() const;
+  void place_limbs();
   int clip_for(const AnimatorState& state);
   float clip_time(const AnimatorState& state, double seconds, const ModelClip& clip) const;
   void warn(const std::string& what) const;
@@ -91,6 +107,16 @@ class Skeleton : public Component {
   std::vector<Limb> limbs_;
   std::map<const AnimatorState*, int> clips_;  // -1: the model has no such clip
   std::vector<int> aimed_;                     // bone indices of aim_bones
+
+  // What the pending pose is made from, as it was at the last evaluate().
+  std::vector<Animator::Playback> layers_;  // the last frame the animator ran
+  bool resample_ = false;                   // layers_ not sampled yet
+  bool aims_ = false;
+  glm::quat aim_turn_{1.f, 0.f, 0.f, 0.f};
+  glm::mat4 world_{1.f};
+  std::vector<glm::mat4> limb_world_;  // per limb: its body in the world, while it leads
+  std::vector<char> limb_leads_;       // per limb: fallen, so its bone follows the body
+  bool stale_ = false;                 // pose_ and matrices_ wait for pose_now()
 };
 
 }  // namespace zx

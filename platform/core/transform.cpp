@@ -11,17 +11,27 @@
 
 namespace zx {
 
+void Transform::place_deferred() {
+  // Quietly: the listeners heard of the move when it was deferred.
+  TransformPlacer* p = deferred_;
+  deferred_ = nullptr;
+  p->place(local_position_, local_rotation_);
+}
+
 void Transform::set_local_rotation(const glm::quat& r) {
+  settle();
   local_rotation_ = glm::normalize(r);
   changed();
 }
-glm::vec3 Transform::local_euler_angles() const { return to_euler(local_rotation_); }
+glm::vec3 Transform::local_euler_angles() const { return to_euler(local_rotation()); }
 void Transform::set_local_euler_angles(const glm::vec3& d) {
+  settle();
   local_rotation_ = from_euler(d);
   changed();
 }
 
 glm::mat4 Transform::local_matrix() const {
+  settle();
   glm::mat4 m = glm::translate(glm::mat4(1.f), local_position_);
   m *= glm::mat4_cast(local_rotation_);
   return glm::scale(m, local_scale_);
@@ -34,19 +44,23 @@ glm::mat4 Transform::local_to_world() const {
 glm::mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
 
 glm::vec3 Transform::position() const {
+  settle();
   return parent_ ? parent_->transform_point(local_position_) : local_position_;
 }
 
 void Transform::set_position(const glm::vec3& p) {
+  settle();
   local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
   changed();
 }
 
 glm::quat Transform::rotation() const {
+  settle();
   return parent_ ? glm::normalize(parent_->rotation() * local_rotation_) : local_rotation_;
 }
 
 void Transform::set_rotation(const glm::quat& r) {
+  settle();
   local_rotation_ =
       glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * glm::normalize(r) : r);
   changed();
@@ -56,6 +70,7 @@ glm::vec3 Transform::euler_angles() const { return to_euler(rotation()); }
 void Transform::set_euler_angles(const glm::vec3& d) { set_rotation(from_euler(d)); }
 
 glm::vec3 Transform::lossy_scale() const {
+  settle();
   return parent_ ? parent_->lossy_scale() * local_scale_ : local_scale_;
 }
 
@@ -93,6 +108,7 @@ void Transform::translate(const glm::vec3& delta, Space space) {
 
 void Transform::rotate(const glm::vec3& euler_degrees, Space space) {
   const glm::quat q = from_euler(euler_degrees);
+  settle();
   if (space == Space::Self)
     set_local_rotation(local_rotation_ * q);
   else

@@ -24,6 +24,17 @@ class TransformListener {
   ~TransformListener() = default;
 };
 
+// Works out where a transform stands only once something reads it: a gun on a bone is not
+// moved every frame when nothing looks at it.
+class TransformPlacer {
+ public:
+  // The transform's local position and rotation, as of the moment it was deferred to.
+  virtual void place(glm::vec3& local_position, glm::quat& local_rotation) = 0;
+
+ protected:
+  ~TransformPlacer() = default;
+};
+
 // Position, rotation and scale of an object relative to its parent, and the hierarchy.
 class Transform {
  public:
@@ -33,18 +44,39 @@ class Transform {
 
   Object& object() const { return object_; }
 
-  const glm::vec3& local_position() const { return local_position_; }
-  const glm::quat& local_rotation() const { return local_rotation_; }
-  const glm::vec3& local_scale() const { return local_scale_; }
+  const glm::vec3& local_position() const {
+    settle();
+    return local_position_;
+  }
+  const glm::quat& local_rotation() const {
+    settle();
+    return local_rotation_;
+  }
+  const glm::vec3& local_scale() const {
+    settle();
+    return local_scale_;
+  }
   void set_local_position(const glm::vec3& p) {
+    settle();
     local_position_ = p;
     changed();
   }
   void set_local_rotation(const glm::quat& r);
   void set_local_scale(const glm::vec3& s) {
+    settle();
     local_scale_ = s;
     changed();
   }
+
+  // The transform has moved, but `p` works out where only when it is next read or written
+  // (its descendants' world poses included). The listeners hear of it now. A later deferral
+  // replaces this one; `settle_deferred` places it at once.
+  void defer_to(TransformPlacer& p) {
+    deferred_ = &p;
+    changed();
+  }
+  void settle_deferred() { settle(); }
+  bool deferred_to(const TransformPlacer& p) const { return deferred_ == &p; }
   glm::vec3 local_euler_angles() const;
   void set_local_euler_angles(const glm::vec3& degrees);
 
@@ -109,6 +141,10 @@ class Transform {
   void tell_subtree();
   void tell_own();
   void count_listeners(int delta);  // on this transform and its ancestors
+  void settle() const {
+    if (deferred_) const_cast<Transform*>(this)->place_deferred();
+  }
+  void place_deferred();
 
   Object& object_;
   glm::vec3 local_position_{0.f};
@@ -117,6 +153,7 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   std::vector<TransformListener*> listeners_;
+  TransformPlacer* deferred_ = nullptr;
   int listened_below_ = 0;  // listeners on this transform and its descendants
   uint64_t told_in_ = 0;    // the round in which this subtree last told its listeners
   static inline uint64_t tell_round_ = 1;
