@@ -23,6 +23,8 @@ OLIVE = "#5b6b3a"
 BURNT = "#1c1a18"
 WRECK = "#4a423c"  # a wreck's parts before they burn out: scorched, the textures still showing
 
+WALKER_SCALE = 0.89  # droid_walker.glb stands 1.97 m; the droid's gun head is at 1.6 m
+
 
 def mat(name, color, emission=None, extra=None):
     m = {"name": name, "colors": {"_Color": color, "_DamageColor": [1, 0.2, 0.1, 0]}}
@@ -198,11 +200,6 @@ def wheeled_droid():
     }
 
 
-def leg(name, x):
-    return part(name, "box", [0.22, 0.9, 0.3], [x, 0.45, 0], DARK, children=[
-        part(name + "Foot", "box", [0.3, 0.1, 0.5], [0, -0.42, 0.08], STEEL)])
-
-
 def walker_droid():
     return {
         "name": "Walking Droid",
@@ -221,16 +218,20 @@ def walker_droid():
             droid_health(70, "droid_walker_wreck"),
         ],
         "children": [
-            {"name": "Art", "children": [
-                leg("LegL", -0.28), leg("LegR", 0.28),
-                part("Hull", "box", [0.8, 0.55, 0.7], [0, 1.15, 0], RUST),
+            # The model is drawn a little smaller than it was made, so that its gun head sits
+            # where the droid's sight and gun are (1.6 m up).
+            {"name": "Art", "scale": [WALKER_SCALE] * 3, "children": [
+                model("Body", "droid_walker", "Body", size=(1.0, 1.2, 1.0), center=(0, 1.2, 0)),
+                model("LegL", "droid_walker", "LegL", (-0.7, 1.2, 0), size=(0.4, 1.3, 0.8),
+                      center=(0, -0.6, 0)),
+                model("LegR", "droid_walker", "LegR", (0.7, 1.2, 0), size=(0.4, 1.3, 0.8),
+                      center=(0, -0.6, 0)),
             ]},
             {"name": "Head", "position": [0, 1.6, 0.05], "children": [
-                part("Dome", "box", [0.5, 0.3, 0.45], [0, 0, 0], STEEL),
-                part("Lens", "sphere", [0.14, 0.14, 0.14], [0, 0.02, 0.24], "#ff3020",
-                     emission="#ff2010"),
-                {"name": "Gun", "position": [0.3, -0.2, 0.35], "children": [
-                    part("Tube", "cylinder", [0.1, 0.5, 0.1], [0, 0, 0], DARK, rot=[90, 0, 0])]},
+                {"name": "Look", "scale": [WALKER_SCALE] * 3, "children": [
+                    model("Dome", "droid_walker", "Head", size=(0.9, 0.6, 1.2),
+                          center=(0, 0, 0.2))]},
+                {"name": "Gun", "position": [0.3, -0.2, 0.35]},
             ]},
             brain({"type": "Rustborn.WalkerAttackMoveController", "stopDistance": 6},
                   {"type": "Rustborn.ReturnMoveController"}, 10),
@@ -372,8 +373,14 @@ def wheeled_wreck():
 
 def walker_wreck():
     return wreck_of("Walking Droid Wreck", [
-        part("Hull", "box", [0.8, 0.55, 0.7], [0, 0.3, 0], BURNT, rot=[0, 0, 15]),
-        part("LegL", "box", [0.22, 0.9, 0.3], [-0.6, 0.12, 0.2], DARK, rot=[0, 30, 90]),
+        {"name": "Art", "scale": [WALKER_SCALE] * 3, "children": [
+            model("Body", "droid_walker", "Body", (0, -0.9, 0), rot=(0, 0, 15),
+                  size=(1.0, 1.2, 1.0), center=(0, 1.2, 0), burnt=True),
+            model("LegL", "droid_walker", "LegL", (-1.1, 0.25, 0.3), rot=(0, 30, 90),
+                  size=(0.4, 1.3, 0.8), center=(0, -0.6, 0), burnt=True),
+            model("Dome", "droid_walker", "Head", (0.7, 0.3, -0.6), rot=(50, 120, 20),
+                  size=(0.9, 0.6, 1.2), center=(0, 0, 0.2), burnt=True),
+        ]},
         {"name": "Collider", "components": [
             {"type": "BoxCollider", "size": [0.9, 0.6, 0.8], "center": [0, 0.3, 0]}]},
     ])
