@@ -125,6 +125,31 @@ bool draw_chart(const fs::path& content, const fs::path& csv, const fs::path& pn
 
 }  // namespace
 
+BattleRow battle_row(int level, uint64_t seed, const std::string& mode, const std::string& skill,
+                     const ChildResult& r, std::string& problem) {
+  BattleRow row;
+  row.seed = seed;
+  row.level = level;
+  row.mode = mode;
+  row.skill = skill;
+  problem.clear();
+  // A battle that ends against its rules (its time ran out) still exits 1 with its report.
+  if (r.end == ChildResult::End::Exited && (r.code == 0 || r.code == 1)) {
+    problem = fill_from_report(parse_report(r.out), row);
+  } else if (r.end == ChildResult::End::TimedOut) {
+    row.outcome = "timeout";
+    problem = describe_end(r);
+    return row;
+  } else {
+    problem = describe_end(r);
+  }
+  if (!problem.empty()) {
+    row.outcome = "error";
+    if (const std::string line = last_line(r.err); !line.empty()) problem += ": " + line;
+  }
+  return row;
+}
+
 const char* const kSimulateUsage =
     "usage: zorvex --simulate N [options]\n"
     "  --simulate N       autoplay N battles a level (seeds FIRST to FIRST+N-1), each in a\n"
@@ -300,28 +325,6 @@ int run_simulate(int argc, char** argv) {
     std::cerr << "simulate: " << done << "/" << total << " battles done" << (tty ? "\r" : "\n")
               << std::flush;
   };
-  const auto row_of = [&](size_t index, const ChildResult& r, std::string& problem) {
-    BattleRow row;
-    row.seed = battles[index].seed;
-    row.level = battles[index].level;
-    row.mode = mode;
-    row.skill = o.skill.value_or("");
-    // A battle that ends against its rules still exits 1 with its report (a battle timeout).
-    if (r.end == ChildResult::End::Exited && (r.code == 0 || r.code == 1)) {
-      problem = fill_from_report(parse_report(r.out), row);
-    } else if (r.end == ChildResult::End::TimedOut) {
-      row.outcome = "timeout";
-      problem = describe_end(r);
-      return row;
-    } else {
-      problem = describe_end(r);
-    }
-    if (!problem.empty()) {
-      row.outcome = "error";
-      if (const std::string line = last_line(r.err); !line.empty()) problem += ": " + line;
-    }
-    return row;
-  };
   std::vector<BattleRow> rows;
   ChildRunSettings settings;
   settings.parallel = o.jobs;
@@ -329,7 +332,8 @@ int run_simulate(int argc, char** argv) {
   settings.stop = [] { return g_stop != 0; };
   settings.done = [&](size_t index, const ChildResult& r) {
     std::string problem;
-    rows.push_back(row_of(index, r, problem));
+    rows.push_back(battle_row(battles[index].level, battles[index].seed, mode, o.skill.value_or(""),
+                              r, problem));
     ++done;
     if (!problem.empty()) {
       ++failed;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "app/simulate_processes.h"
+#include "app/simulate_table.h"
 
 namespace zx {
 
@@ -36,6 +38,12 @@ std::string parse_simulate(const std::vector<std::string>& args, SimulateOptions
 
 // The options the balance run understands, for the usage text.
 extern const char* const kSimulateUsage;
+
+// The row of one battle's process: the figures of the report it printed, else the outcome
+// "error" (it crashed, failed or printed no report) or "timeout" (it was ended for taking too
+// long), with `problem` saying what went wrong.
+BattleRow battle_row(int level, uint64_t seed, const std::string& mode, const std::string& skill,
+                     const ChildResult& r, std::string& problem);
 
 // Runs it and returns the exit code: 0 when every battle ran (whatever its outcome), 1 when
 // one could not be run or a file not written, 2 for a bad command line, 130 when interrupted.
