@@ -289,7 +289,8 @@ int run_simulate(int argc, char** argv) {
   const std::string mode = autoplay_mode_name(o.mode);
   std::vector<Battle> battles;
   std::vector<ChildJob> jobs;
-  for (int level = o.first_level; level <= o.last_level; ++level) {
+  // Higher levels take longer: started first, they leave no long battle for the end alone.
+  for (int level = o.last_level; level >= o.first_level; --level) {
     for (int i = 0; i < o.battles; ++i) {
       const Battle b{level, o.first_seed + static_cast<uint64_t>(i)};
       const fs::path profile = profiles / ("level-" + std::to_string(b.level) + "-seed-" +
