@@ -113,6 +113,7 @@ bool draw_chart(const fs::path& content, const fs::path& csv, const fs::path& pn
   }
   ChildRunSettings settings;
   settings.timeout_seconds = 120.0;
+  settings.stop = [] { return g_stop != 0; };
   const ChildJob job{kPython, {"python3", script.string(), csv.string(), png.string()}};
   const ChildResult r = run_children({job}, settings).front();
   if (r.end == ChildResult::End::Exited && r.code == 0 && fs::is_regular_file(png, ec)) return true;
@@ -370,6 +371,7 @@ int run_simulate(int argc, char** argv) {
   std::string message;
   bool missing = false;
   const bool drawn = draw_chart(content, csv, png, message, missing);
+  if (g_stop) return kInterrupted;
   if (!drawn) std::cerr << "simulate: no chart: " << message << "\n";
   char wall[32];
   std::snprintf(wall, sizeof wall, "%.1f", seconds);

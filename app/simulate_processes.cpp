@@ -200,6 +200,11 @@ std::vector<ChildResult> run_children(const std::vector<ChildJob>& jobs,
     const int wait_ms = static_cast<int>(std::ceil(std::max(0.0, wait) * 1000.0));
     // A signal cuts the wait short, which is all it needs to do.
     poll(fds.data(), fds.size(), wait_ms);
+    // Children that the same interrupt ended are no results of their own.
+    if (settings.stop && settings.stop()) {
+      end_all(running, results);
+      break;
+    }
 
     for (auto it = running.begin(); it != running.end();) {
       ChildResult& result = results[it->index];
