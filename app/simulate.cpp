@@ -323,6 +323,8 @@ int run_simulate(int argc, char** argv) {
   const bool tty = isatty(STDERR_FILENO) == 1;
   const size_t total = jobs.size();
   size_t done = 0, failed = 0;
+  // Against the wall time, how much of it the battles spent running rather than waiting.
+  double battle_seconds = 0.0, processor_seconds = 0.0;
   const auto progress = [&] {
     std::cerr << "simulate: " << done << "/" << total << " battles done" << (tty ? "\r" : "\n")
               << std::flush;
@@ -333,6 +335,8 @@ int run_simulate(int argc, char** argv) {
   settings.timeout_seconds = o.timeout_seconds;
   settings.stop = [] { return g_stop != 0; };
   settings.done = [&](size_t index, const ChildResult& r) {
+    battle_seconds += r.seconds;
+    processor_seconds += r.processor_seconds;
     std::string problem;
     rows.push_back(battle_row(battles[index].level, battles[index].seed, mode, o.skill.value_or(""),
                               r, problem));
@@ -373,11 +377,13 @@ int run_simulate(int argc, char** argv) {
   const bool drawn = draw_chart(content, csv, png, message, missing);
   if (g_stop) return kInterrupted;
   if (!drawn) std::cerr << "simulate: no chart: " << message << "\n";
-  char wall[32];
-  std::snprintf(wall, sizeof wall, "%.1f", seconds);
-  std::cerr << "simulate: " << total << " battles in " << wall << " s, " << o.jobs
-            << (o.jobs == 1 ? " job" : " jobs") << "; wrote " << csv.string() << ", "
-            << summary_file.string() << (drawn ? ", " + png.string() : std::string()) << "\n";
+  char figures[160];
+  std::snprintf(figures, sizeof figures,
+                "%.1f s, %d %s (the battles ran %.1f s, %.1f s of it on a processor)", seconds,
+                o.jobs, o.jobs == 1 ? "job" : "jobs", battle_seconds, processor_seconds);
+  std::cerr << "simulate: " << total << " battles in " << figures << "; wrote " << csv.string()
+            << ", " << summary_file.string() << (drawn ? ", " + png.string() : std::string())
+            << "\n";
   return failed > 0 || (!drawn && !missing) ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,12 +212,13 @@ std::vector<ChildResult> run_children(const std::vector<ChildJob>& jobs,
       read_all(*it, result);
       int status = 0;
       bool ended = false;
-      if (waitpid(it->pid, &status, WNOHANG) == it->pid) {
+      rusage usage{};
+      if (wait4(it->pid, &status, WNOHANG, &usage) == it->pid) {
         record_status(status, result);
         ended = true;
       } else if (seconds_since(it->started) >= settings.timeout_seconds) {
         kill(it->pid, SIGKILL);
-        waitpid(it->pid, &status, 0);
+        wait4(it->pid, &status, 0, &usage);
         result.end = ChildResult::End::TimedOut;
         ended = true;
       }
@@ -226,6 +228,9 @@ std::vector<ChildResult> run_children(const std::vector<ChildJob>& jobs,
       }
       read_all(*it, result);
       result.seconds = seconds_since(it->started);
+      result.processor_seconds =
+          static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
       close_pipes(*it);
       const size_t index = it->index;
       it = running.erase(it);

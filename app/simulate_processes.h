@@ -26,9 +26,10 @@ struct ChildResult {
   };
   End end = End::Stopped;
   int code = 0;
-  std::string out;  // standard output, whole up to kMaxOutput
-  std::string err;  // the end of standard error
-  double seconds = 0.0;
+  std::string out;                 // standard output, whole up to kMaxOutput
+  std::string err;                 // the end of standard error
+  double seconds = 0.0;            // wall time from start to end
+  double processor_seconds = 0.0;  // the child's own, user and system
 };
 
 struct ChildRunSettings {
