@@ -51,7 +51,7 @@ void custom_banner_timer::on_btn_banner() {
     return;
   }
   stop_routine(rotation_);
-  rand = world().cosmetic_random().range(1, 17);
+  rand = house_ads::random_icon_slot(world());
   rotation_ = start_routine(rotation());
 }
 
@@ -59,9 +59,10 @@ void custom_banner_timer::on_btn_banner() {
 zx::Routine custom_banner_timer::rotation() {
   for (;;) {
     if (banner_obj) {
-      banner_obj->set_active(true);
-      rand = world().cosmetic_random().range(1, 17);
+      rand = house_ads::random_icon_slot(world());
       const zx::Picture* picture = house_ads::slot(game_images, rand);
+      // A strip without a game on it is no ad: it shows only with an icon to show.
+      banner_obj->set_active(picture && !picture->empty());
       if (picture && !picture->empty()) {
         if (icon) icon->show(*picture);
         const std::string* name = house_ads::slot(game_names, rand);

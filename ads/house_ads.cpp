@@ -55,4 +55,8 @@ void take_icons(const Get_Data_From_Server& server, std::vector<zx::Picture>& im
   }
 }
 
+int random_icon_slot(zx::World& world) {
+  return world.cosmetic_random().range(1, kIcons + 1);
+}
+
 }  // namespace house_ads

@@ -34,4 +34,8 @@ void take_icons(const Get_Data_From_Server& server, std::vector<zx::Picture>& im
 
 zx::Picture picture_of(const HousePicture& downloaded);
 
+// A slot of the rotating banner and icon, 1..16, from the cosmetic generator: what a house ad
+// shows must not shift a seeded battle.
+int random_icon_slot(zx::World& world);
+
 }  // namespace house_ads

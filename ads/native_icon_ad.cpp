@@ -1,5 +1,7 @@
 #include "ads/native_icon_ad.h"
 
+#include <algorithm>
+
 #include "ads/house_ads.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
@@ -30,6 +32,12 @@ void native_icon_ad::on_enable() {
   server_script = server ? zx::ref_to(*server) : zx::Ref<Get_Data_From_Server>();
   if (server && !server_games_off)
     house_ads::take_icons(*server, game_images, games_links, game_names);
+  // Nothing built in and nothing downloaded: an empty frame would only be a blank square.
+  if (std::none_of(game_images.begin(), game_images.end(),
+                   [](const zx::Picture& p) { return !p.empty(); })) {
+    object().set_active(false);
+    return;
+  }
   stop_routine(rotation_);
   rotation_ = start_routine(rotation());
 }
@@ -41,7 +49,7 @@ void native_icon_ad::on_disable() {
 
 zx::Routine native_icon_ad::rotation() {
   for (;;) {
-    rand = world().cosmetic_random().range(1, 17);
+    rand = house_ads::random_icon_slot(world());
     const zx::Picture* picture = house_ads::slot(game_images, rand);
     if (!picture || picture->empty()) co_return;
     if (icon) {

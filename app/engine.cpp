@@ -4,6 +4,7 @@
 
 #include "platform/anim/animation.h"
 #include "platform/audio/audio.h"
+#include "platform/core/self_path.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
 #include "platform/gui/gui.h"
@@ -22,11 +23,20 @@
 
 namespace zx {
 
-std::filesystem::path default_content_dir() {
+std::filesystem::path content_dir_for(const std::filesystem::path& binary_folder) {
   std::error_code ec;
+  if (!binary_folder.empty()) {
+    const std::filesystem::path installed =
+        (binary_folder / ZORVEX_CONTENT_FROM_BINARY).lexically_normal();
+    if (std::filesystem::is_directory(installed, ec)) return installed;
+  }
   const std::filesystem::path source = ZORVEX_SOURCE_CONTENT;
   if (std::filesystem::is_directory(source, ec)) return source;
   return ZORVEX_INSTALL_CONTENT;
+}
+
+std::filesystem::path default_content_dir() {
+  return content_dir_for(running_binary_folder());
 }
 
 std::filesystem::path default_nav_cache_dir() {

@@ -31,8 +31,11 @@ struct EngineOptions {
   std::string publisher_site;
 };
 
-// The source tree's content/ while it exists (running from a build tree), else the
-// installed data folder.
+// The content of an installed tree, found from the binary's folder (PREFIX/bin to
+// PREFIX/share/zorvex/content) wherever the tree was unpacked; else the source tree's
+// content/ while it exists (running from a build tree); else the configured install prefix's.
+std::filesystem::path content_dir_for(const std::filesystem::path& binary_folder);
+// content_dir_for() the running binary's folder.
 std::filesystem::path default_content_dir();
 
 // The user's cache folder for navigation meshes: $XDG_CACHE_HOME/zorvex/navmesh, else

@@ -5,25 +5,21 @@
 #include <vector>
 
 #include "app/desktop_module.h"
+#include "platform/core/self_path.h"
 
 namespace zx {
 
-namespace {
-
-std::filesystem::path running_binary_folder() {
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : self.parent_path();
-}
-
-}  // namespace
-
 std::unique_ptr<DesktopView> open_desktop_view(const DesktopSettings& settings,
                                                std::string& error) {
+  // Both places are found from the binary itself: beside it in a build tree, and in the
+  // installed layout (PREFIX/bin/zorvex, PREFIX/lib/zorvex/) wherever that tree was unpacked.
+  // No fixed path: a module of another build would not fit this binary's symbols.
   std::vector<std::filesystem::path> places;
-  if (const std::filesystem::path here = running_binary_folder(); !here.empty())
+  if (const std::filesystem::path here = running_binary_folder(); !here.empty()) {
     places.push_back(here / ZORVEX_DESKTOP_MODULE_NAME);
-  places.push_back(ZORVEX_DESKTOP_MODULE_INSTALLED);
+    places.push_back(
+        (here / ZORVEX_DESKTOP_MODULE_FROM_BINARY / ZORVEX_DESKTOP_MODULE_NAME).lexically_normal());
+  }
   std::string tried;
   for (const std::filesystem::path& place : places) {
     std::error_code ec;
@@ -42,7 +38,8 @@ std::unique_ptr<DesktopView> open_desktop_view(const DesktopSettings& settings,
     return std::unique_ptr<DesktopView>(open(settings, error));
   }
   error = "the desktop module " + std::string(ZORVEX_DESKTOP_MODULE_NAME) +
-          " is neither beside the binary nor at " + ZORVEX_DESKTOP_MODULE_INSTALLED;
+          " is neither beside the binary nor in " + ZORVEX_DESKTOP_MODULE_FROM_BINARY +
+          " from its folder";
   return nullptr;
 }
 

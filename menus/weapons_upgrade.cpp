@@ -18,6 +18,9 @@ void weapons_upgrade::describe(zx::Describe<weapons_upgrade>& d) {
 void weapons_upgrade::on_enable() {
   current_weapon = shop::usable_number(guns, battle_session().weapon_upgrade_no);
   shop::show_only(guns, current_weapon);
+  // The page's banner set comes up hidden; the open page shows one of its pictures.
+  if (zx::Object* banner = world().find_with_tag("custom_banner"))
+    banner->send_message("on_btn_banner");
 }
 
 void weapons_upgrade::back_pressed() {

@@ -2,6 +2,7 @@
 // the start-up scene, the scripted video-ad network, reachability and date of the device, and
 // the analytics stand-in.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,10 +10,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ads/AdManager.h"
 #include "ads/Custom_Interstitial.h"
+#include "ads/Get_Data_From_Server.h"
 #include "ads/read_date.h"
 #include "ads/read_date_starter.h"
 #include "ads/reward_video_interface.h"
@@ -45,9 +48,15 @@
 #include "state/game_data.h"
 #include "state/profile_keys.h"
 #include "tests/game_test_support.h"
+#include "tests/publisher_site.h"
 
 namespace zx {
 namespace {
+
+using ::testing::AllOf;
+using ::testing::AnyOfArray;
+using ::testing::IsEmpty;
+using ::testing::Not;
 
 constexpr const char* kCode = "ZRVX";  // the account code the start-up scene's ad object holds
 
@@ -71,6 +80,7 @@ struct Launch {
   std::string date = "2026-12-24";
   bool dev = false;
   std::function<void(ProfileStore&)> profile = nullptr;
+  std::string publisher = "";  // the publisher's site; none reached when empty
 };
 
 class AdsFlow : public ::testing::Test {
@@ -91,6 +101,7 @@ class AdsFlow : public ::testing::Test {
     EngineOptions o;
     o.profile_path = dir_ / "profile.db";
     o.dev = l.dev;
+    o.publisher_site = l.publisher;
     engine_ = std::make_unique<Engine>(o);
     engine_->world().set_development_build(l.dev);
     engine_->profile().set_int(keys::kPlayerConsent, 1);
@@ -292,12 +303,25 @@ TEST_F(AdsFlow, InterstitialsGoToTheNetworkWhenReadyAndToTheHouseAdOtherwise) {
 }
 
 TEST_F(AdsFlow, LevelOneAsksNoInterstitialAndTheHouseAdClosesWithItsButton) {
-  launch();
+  // The sample site's icons arrive at start-up, so the banner has games to show.
+  test::SampleSite site;
+  launch({.publisher = site.site});
+  const Get_Data_From_Server* server = Get_Data_From_Server::find(world());
+  ASSERT_NE(server, nullptr);
+  for (int i = 0; i < 2500 && !server->NativeIconGot; ++i) {
+    step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(server->NativeIconGot);
+  const std::vector<std::string> names(server->native_names.begin() + 1,
+                                       server->native_names.end());
   battle(1);
   EXPECT_TRUE(net().shown().empty());
   EXPECT_EQ(house().shown(), 0);
-  // The house banner shows while the battle waits and goes when it starts.
+  // The house banner shows a downloaded game while the battle waits and goes when it starts.
   EXPECT_TRUE(active("HouseAds/Banner"));
+  EXPECT_THAT(world().find("HouseAds/Banner/Name")->get_component<Text>()->text,
+              AllOf(Not(IsEmpty()), AnyOfArray(names)));
   tap("HUD/StartPanel/Start");
   EXPECT_FALSE(active("HouseAds/Banner"));
 

@@ -13,10 +13,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/gltf_fixture.h"
 #include "tests/web_server.h"
@@ -409,6 +412,72 @@ TEST_F(Screenshot, SurfaceMapsChangeTheModelsAndLeaveTheHud) {
   EXPECT_GT(with.difference(without, 590, 390, 690, 580), 0.6) << "the robot";
   EXPECT_LT(with.difference(without, 0, 0, 360, 60), 0.1) << "the health bar is the same";
   EXPECT_LT(with.difference(without, 830, 610, 1080, 710), 0.1) << "and the item buttons";
+}
+
+// Takes every component of `type` out of a template file, wherever it sits in the hierarchy.
+void drop_components(const fs::path& file, const std::string& type) {
+  std::ifstream in(file);
+  nlohmann::json doc = nlohmann::json::parse(in);
+  in.close();
+  auto strip = [&](auto& self, nlohmann::json& object) -> void {
+    if (auto c = object.find("components"); c != object.end())
+      c->erase(std::remove_if(c->begin(), c->end(),
+                              [&](const nlohmann::json& x) { return x.value("type", "") == type; }),
+               c->end());
+    if (auto ch = object.find("children"); ch != object.end())
+      for (nlohmann::json& child : *ch) self(self, child);
+  };
+  strip(strip, doc);
+  std::ofstream(file) << doc.dump(1);
+}
+
+// The weapon in the robot's hand and the medical kit dropped at its feet are drawn: the frame
+// differs from the same frame with the robots' held-weapon component, or the kit's renderer,
+// taken out of the content, where each of them stands and nowhere else. The camera sees the
+// robot from behind and its body hides the gun itself: what shows of the gun is its shadow on
+// the ground beside the robot's feet.
+TEST_F(Screenshot, HeldWeaponAndDroppedKitAreDrawn) {
+  // Hurt below three quarters, so the kit button heals and drops a kit; then the next weapon.
+  const std::string play = script("k.zxs",
+                                  "frames 2\ntap HUD/StartPanel/Start\nview help off\n"
+                                  "set profile medic_pack_count int 3\n"
+                                  "set field \"Player/FPS Player\" FPSPlayer.hitPoints 30\n"
+                                  "frames 10\ntap HUD/InGame/GamePlay/MedicKit\n"
+                                  "frames 5\nbutton NextWeapon down\nframes 1\n"
+                                  "button NextWeapon up\nframes 80\n")
+                               .string();
+  // Each shot on its own copy of the content, one thing taken out of it.
+  auto shot_without = [&](const std::string& name,
+                          const std::function<void(const fs::path&)>& take_out) {
+    const fs::path content = dir_ / ("content_" + name);
+    fs::copy(ZORVEX_SOURCE_CONTENT, content, fs::copy_options::recursive);
+    take_out(content / "templates");
+    const Picture p =
+        shot(name + ".png", {"--content", content.string(), "--scene", "1", "--script", play});
+    fs::remove_all(content);
+    return p;
+  };
+  const Picture with = shot_without("with", [](const fs::path&) {});
+  const Picture no_gun = shot_without("no_gun", [](const fs::path& templates) {
+    for (const char* robot : {"robot_scout", "robot_guardian", "robot_titan"})
+      drop_components(templates / (std::string(robot) + ".json"), "HeldWeaponModel");
+  });
+  const Picture no_kit = shot_without("no_kit", [](const fs::path& templates) {
+    drop_components(templates / "medkit.json", "MeshRenderer");
+  });
+  ASSERT_EQ(with.width, 1280);
+  for (const Picture* p : {&no_gun, &no_kit}) {
+    ASSERT_EQ(p->width, with.width);
+    ASSERT_EQ(p->height, with.height);
+  }
+  EXPECT_GT(with.difference(no_gun, 603, 539, 614, 552), 2.0) << "the gun's shadow";
+  EXPECT_GT(with.difference(no_kit, 664, 500, 704, 560), 20.0) << "the kit beside the robot";
+  for (const Picture* p : {&no_gun, &no_kit}) {
+    EXPECT_LT(with.difference(*p, 0, 100, 560, 400), 0.1) << "the field away from them";
+    EXPECT_LT(with.difference(*p, 0, 0, 360, 60), 0.1) << "the health bar";
+    EXPECT_LT(with.difference(*p, 830, 610, 1080, 710), 0.1) << "the item buttons";
+  }
+  EXPECT_LT(with.difference(no_gun, 664, 500, 704, 560), 0.1) << "the kit stays without the gun";
 }
 
 // A flash (a muzzle flash, an explosion) lights what is around it, and only for its fade: the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <glm/glm.hpp>
 #include <set>
 
 #include "ads/AdManager.h"
@@ -130,47 +131,66 @@ TEST_F(HouseAds, TheInterstitialShowsADownloadedPictureAndItsPressOpensThatGames
   EXPECT_FALSE(active("HouseAds/Interstitial"));
 }
 
-// The interstitial's "i" button slides its privacy button out of sight and back through the
-// button's animator; only while it is in view can it be pressed, and then it opens the page.
-TEST_F(HouseAds, TheInfoButtonSlidesThePrivacyButtonOutAndBack) {
-  launch_and_download();
-  ASSERT_TRUE(engine->scenes().load_now("main_menu"));
-  step(2);
-  tap("Canvas/MainPage/Settings");
-  step();
-  ASSERT_TRUE(active("HouseAds/Interstitial"));
-  Object& privacy = at("HouseAds/Interstitial/Privacy");
-  auto* animator = privacy.get_component<Animator>();
-  ASSERT_NE(animator, nullptr);
-  const glm::vec2 rest = privacy.get_component<RectTransform>()->anchored_position;
-  struct Press {
-    const char* state;
-    bool out;
+// An "i" button slides its privacy button out of sight and back through the button's
+// animator; only while it is in view can it be pressed, and then it opens the privacy page.
+TEST_F(HouseAds, TheInfoButtonsSlideThePrivacyButtonsOutAndBack) {
+  struct Case {
+    const char* owner;  // what stays open while the privacy button is away
+    glm::vec2 away;     // where it goes: off the screen's edge
+    bool owner_closes;  // the privacy press leaves the ad
   };
-  for (const Press p : {Press{"move_out", true}, Press{"move_back", false}, Press{"move_out", true},
-                        Press{"move_back", false}}) {
-    SCOPED_TRACE(p.state);
-    tap("HouseAds/Interstitial/Info");
-    EXPECT_EQ(animator->get_bool("move_out"), p.out);
-    EXPECT_EQ(animator->get_bool("move_back"), !p.out);
-    step(30);  // half a second: the slide takes a quarter
-    EXPECT_TRUE(animator->is_in_state(p.state));
-    const glm::vec2 at_now = privacy.get_component<RectTransform>()->anchored_position;
-    EXPECT_EQ(at_now.x, rest.x);
-    if (p.out) {
-      EXPECT_LT(at_now.y, rest.y - 60.f) << "below the screen's edge";
-    } else {
-      EXPECT_EQ(at_now.y, rest.y);
+  const Case cases[] = {
+      {"HouseAds/Interstitial", {0.f, -1.f}, true},
+      {"Canvas/MainPage/GameIcon", {-1.f, 0.f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.owner);
+    engine.reset();
+    test::reset_game_session();
+    launch_and_download();
+    ASSERT_TRUE(engine->scenes().load_now("main_menu"));
+    step(2);
+    if (c.owner_closes) {
+      tap("Canvas/MainPage/Settings");
+      step();
     }
-    if (p.out) {
-      EXPECT_FALSE(world().service<UiEvents>()->tap(privacy).ok);
-      EXPECT_TRUE(active("HouseAds/Interstitial")) << "nothing out of sight can be pressed";
+    ASSERT_TRUE(active(c.owner));
+    const std::string owner = c.owner;
+    Object& privacy = at(owner + "/Privacy");
+    auto* animator = privacy.get_component<Animator>();
+    ASSERT_NE(animator, nullptr);
+    const glm::vec2 rest = privacy.get_component<RectTransform>()->anchored_position;
+    struct Press {
+      const char* state;
+      bool out;
+    };
+    for (const Press p : {Press{"move_out", true}, Press{"move_back", false},
+                          Press{"move_out", true}, Press{"move_back", false}}) {
+      SCOPED_TRACE(p.state);
+      tap(owner + "/Info");
+      EXPECT_EQ(animator->get_bool("move_out"), p.out);
+      EXPECT_EQ(animator->get_bool("move_back"), !p.out);
+      step(30);  // half a second: the slide takes a quarter
+      EXPECT_TRUE(animator->is_in_state(p.state));
+      const glm::vec2 moved = privacy.get_component<RectTransform>()->anchored_position - rest;
+      const glm::vec2 across{c.away.y, -c.away.x};
+      EXPECT_EQ(glm::dot(moved, across), 0.f);
+      if (p.out) {
+        EXPECT_GT(glm::dot(moved, c.away), 60.f) << "beyond the screen's edge";
+      } else {
+        EXPECT_EQ(moved, glm::vec2(0.f));
+      }
+      if (p.out) {
+        EXPECT_FALSE(world().service<UiEvents>()->tap(privacy).ok);
+        EXPECT_TRUE(active(c.owner)) << "nothing out of sight can be pressed";
+      }
     }
+    const size_t opened = device().opened_urls().size();
+    tap(owner + "/Privacy");
+    ASSERT_EQ(device().opened_urls().size(), opened + 1);
+    EXPECT_EQ(device().opened_urls().back(), "https://ads.zorvex.example/privacy");
+    EXPECT_EQ(active(c.owner), !c.owner_closes);
   }
-  const size_t opened = device().opened_urls().size();
-  tap("HouseAds/Interstitial/Privacy");
-  ASSERT_EQ(device().opened_urls().size(), opened + 1);
-  EXPECT_FALSE(active("HouseAds/Interstitial"));
 }
 
 TEST_F(HouseAds, BeforeAnyPictureArrivedTheInterstitialShowsNothingAndItsPressOpensNothing) {
@@ -209,6 +229,43 @@ TEST_F(HouseAds, TheBannerRotatesThroughTheDownloadedGamesAndOpensTheOneShown) {
   ASSERT_NE(k, 0);
   tap("HouseAds/Banner");
   EXPECT_EQ(device().opened_urls().back(), s.native_links[k]);
+}
+
+// Without a downloaded icon sheet the banner has nothing to show: no empty strip on any menu
+// page, however often the watchdog and the pages ask for it.
+TEST_F(HouseAds, WithoutDownloadedIconsNoMenuPageShowsAnEmptyBanner) {
+  serve("/" + std::string(test::kPackage) + "/ads.jpg", "", 404);
+  launch(site, returning_player);
+  const std::string sheet = "/" + std::string(test::kPackage) + "/ads.jpg";
+  ASSERT_TRUE(run_until([&] {
+    const auto r = requested();
+    return std::find(r.begin(), r.end(), sheet) != r.end();
+  }));
+  step(5);
+  ASSERT_FALSE(server_script().NativeIconGot);
+  ASSERT_TRUE(engine->scenes().load_now("main_menu"));
+  step();
+  // The rotating icon has nothing to show either: no blank frame on the hub.
+  EXPECT_FALSE(active("Canvas/MainPage/GameIcon"));
+  int banner_frames = 0;
+  auto watch = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      step();
+      if (active("HouseAds/Banner")) ++banner_frames;
+    }
+  };
+  watch(130);  // two watchdog restarts on the hub
+  // Settings brings the house interstitial; closing it asks for a banner again.
+  tap("Canvas/MainPage/Settings");
+  step();
+  ASSERT_TRUE(active("HouseAds/Interstitial"));
+  tap("HouseAds/Interstitial/Close");
+  watch(130);
+  tap("Canvas/SettingsPage/Back");
+  tap("Canvas/MainPage/Play");
+  ASSERT_TRUE(active("Canvas/LevelSelection"));
+  watch(130);
+  EXPECT_EQ(banner_frames, 0);
 }
 
 // With a network banner on screen the watchdog hides the house banner on its 60th frame and
@@ -269,8 +326,8 @@ TEST_F(HouseAds, OfflineTheMenuShowsNoHouseAdsAndWithoutCampaignNewGamesOpensThe
   step(2);
   tap("Canvas/MainPage/NewGames");
   EXPECT_EQ(device().opened_urls().back(), links::more_games_link1);
-  // The icon has nothing to show: it stays as the scene made it.
-  EXPECT_FALSE(drawn_pixels("Canvas/MainPage/GameIcon/Icon"));
+  // The icon has nothing to show: it hides rather than show a blank frame.
+  EXPECT_FALSE(active("Canvas/MainPage/GameIcon"));
 
   device().set_internet_reachable(false);
   ASSERT_TRUE(engine->scenes().load_now("main_menu"));
@@ -279,6 +336,42 @@ TEST_F(HouseAds, OfflineTheMenuShowsNoHouseAdsAndWithoutCampaignNewGamesOpensThe
   EXPECT_FALSE(active("Canvas/MainPage/NewGames"));
   EXPECT_FALSE(active("HouseAds/Banner"));
   EXPECT_FALSE(active("HouseAds/Interstitial"));
+}
+
+// The weapon stats page shows one of its fixed banners each time it opens; a press opens that
+// game's store page under the downloaded store address.
+TEST_F(HouseAds, TheWeaponStatsPageShowsOneBannerWhoseTapOpensItsStorePage) {
+  launch_and_download();
+  ASSERT_TRUE(engine->scenes().load_now("main_menu"));
+  step(2);
+  const std::string page = "Canvas/Weapon_Upgrade_panel";
+  const std::vector<std::pair<std::string, std::string>> banners = {
+      {"Banner 1", "com.zorvexpub.arena"},
+      {"Banner 2", "com.zorvexpub.drone"},
+      {"Banner 3", "com.zorvexpub.brigade"}};
+  tap("Canvas/MainPage/Weapons");
+  step();
+  std::set<std::string> seen;
+  for (int visit = 0; visit < 20 && seen.size() < banners.size(); ++visit) {
+    SCOPED_TRACE(visit);
+    tap("Canvas/Weapon_Selection/Buttons/Stats");
+    step();
+    ASSERT_TRUE(active(page));
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const auto& b : banners)
+      if (active(page + "/" + b.first)) shown.push_back(b);
+    ASSERT_EQ(shown.size(), 1u) << "one banner on the open page";
+    seen.insert(shown[0].first);
+    const size_t opened = device().opened_urls().size();
+    tap(page + "/" + shown[0].first);
+    ASSERT_EQ(device().opened_urls().size(), opened + 1);
+    EXPECT_EQ(device().opened_urls().back(), server_script().store_prefix + shown[0].second);
+    tap(page + "/Back");
+    step();
+    EXPECT_FALSE(active(page));
+    ASSERT_TRUE(active("Canvas/Weapon_Selection"));
+  }
+  EXPECT_EQ(seen.size(), banners.size());
 }
 
 // Buttons that carry a package id from the scene open that game's store page; an id that is

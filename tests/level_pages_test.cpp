@@ -42,13 +42,10 @@ class LevelPages : public ::testing::Test {
   // The menu with this progress, its level page opened with the play button.
   void open(int levels_unlocked) {
     driver_.reset();
-    engine_.reset();
-    EngineOptions o;
-    o.profile_path = dir_ / ("profile" + std::to_string(++launches_) + ".db");
-    engine_ = std::make_unique<Engine>(o);
-    engine_->profile().set_int("language_selected", 1);
-    engine_->profile().set_int("levels_unlocked", levels_unlocked);
-    ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
+    ASSERT_NO_FATAL_FAILURE(test::open_menu_scene(
+        engine_, dir_ / ("profile" + std::to_string(++launches_) + ".db"),
+        {.prepare = [&](ProfileStore& p) { p.set_int("levels_unlocked", levels_unlocked); },
+         .frames = 0}));
     camera_ = world().find("Main Camera")->add_component<test::Heard>();
     driver_ = std::make_unique<Driver>(*engine_);
     add_service_commands(*driver_);

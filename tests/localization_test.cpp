@@ -8,6 +8,7 @@
 #include "platform/ui/localization.h"
 #include "platform/ui/text.h"
 #include "tests/battle_flow_fixture.h"
+#include "tests/menu_test_support.h"
 
 namespace battle_flow {
 namespace {
@@ -15,14 +16,7 @@ namespace {
 class Languages : public BattleFlow {
  protected:
   void open_menu(int language) {
-    engine_.reset();
-    reset_statics();
-    zx::EngineOptions o;
-    o.profile_path = dir_ / "lang.db";
-    engine_ = std::make_unique<zx::Engine>(o);
-    if (language) engine_->profile().set_int("language_selected", language);
-    ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
-    step(2);
+    zx::test::open_menu_scene(engine_, dir_ / "lang.db", {.language = language});
   }
   std::string text(const std::string& path) {
     zx::Object* o = world().find(path, true);

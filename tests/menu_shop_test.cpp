@@ -28,6 +28,7 @@
 #include "state/battle_session.h"
 #include "state/game_data.h"
 #include "tests/game_test_support.h"
+#include "tests/menu_test_support.h"
 
 namespace zx {
 namespace {
@@ -63,15 +64,8 @@ class MenuShop : public ::testing::Test {
 
   // The menu on a profile prepared as a player's would be.
   void open(const std::function<void(ProfileStore&)>& prepare = {}) {
-    engine_.reset();
-    test::reset_game_session();
-    EngineOptions o;
-    o.profile_path = dir_ / ("profile" + std::to_string(++launches_) + ".db");
-    engine_ = std::make_unique<Engine>(o);
-    profile().set_int("language_selected", 1);  // past the first start's language picker
-    if (prepare) prepare(profile());
-    ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
-    step(2);
+    ASSERT_NO_FATAL_FAILURE(test::open_menu_scene(
+        engine_, dir_ / ("profile" + std::to_string(++launches_) + ".db"), {.prepare = prepare}));
     Camera* cam = Camera::main(world());
     ASSERT_NE(cam, nullptr);
     sounds_ = cam->object().add_component<SoundProbe>();

@@ -13,6 +13,7 @@
 #include "player/clip_size_controller.h"
 #include "state/game_data.h"
 #include "state/profile_keys.h"
+#include "tests/menu_test_support.h"
 #include "third_person_fixture.h"
 
 namespace third_person {
@@ -174,14 +175,8 @@ TEST_F(Presentation, HealthBarPainFlashAndClipDisplayOfTheBattleHud) {
 class MenuParts : public battle_flow::BattleFlow {
  protected:
   void open_menu(const std::function<void(zx::ProfileStore&)>& profile = nullptr) {
-    engine_.reset();
-    reset_statics();
-    zx::EngineOptions o;
-    o.profile_path = dir_ / "menu.db";
-    engine_ = std::make_unique<zx::Engine>(o);
-    if (profile) profile(engine_->profile());
-    ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
-    step();
+    zx::test::open_menu_scene(engine_, dir_ / "menu.db",
+                              {.language = 0, .prepare = profile, .frames = 1});
   }
   zx::Object& add_to_canvas(const char* tpl) {
     zx::Object* o =

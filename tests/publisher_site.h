@@ -56,13 +56,12 @@ inline std::string numbered_sheet(int side) {
   return out;
 }
 
-class PublisherSite : public ::testing::Test {
- protected:
-  void SetUp() override {
-    register_all_components();
-    reset_game_session();
-    auto& h = server.http;
-    h.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& r) {
+// The sample publisher files served on 127.0.0.1 from construction on; a test may change what
+// a path answers.
+class SampleSite {
+ public:
+  SampleSite() {
+    server.http.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& r) {
       std::lock_guard<std::mutex> lock(mutex);
       paths.push_back(req.path);
       auto it = routes.find(req.path);
@@ -83,13 +82,31 @@ class PublisherSite : public ::testing::Test {
             file_text(kSamples / "inst" / (std::to_string(k) + ".jpg")));
     serve("/geo/json", file_text(kSamples / "geo" / "json"));
   }
-  void TearDown() override {
-    engine.reset();
-    server.stop();
-  }
   void serve(const std::string& path, std::string body, int status = 200) {
     std::lock_guard<std::mutex> lock(mutex);
     routes[path] = {status, std::move(body)};
+  }
+  std::vector<std::string> requested() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return paths;
+  }
+
+  LocalWebServer server;
+  std::mutex mutex;
+  std::map<std::string, std::pair<int, std::string>> routes;
+  std::vector<std::string> paths;
+  std::string site;
+};
+
+class PublisherSite : public ::testing::Test, public SampleSite {
+ protected:
+  void SetUp() override {
+    register_all_components();
+    reset_game_session();
+  }
+  void TearDown() override {
+    engine.reset();
+    server.stop();
   }
   void launch(const std::string& publisher,
               const std::function<void(ProfileStore&)>& profile_before = {}) {
@@ -111,17 +128,7 @@ class PublisherSite : public ::testing::Test {
     }
     return done();
   }
-  std::vector<std::string> requested() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return paths;
-  }
-
   TempFolder dir{"cross_promotion_"};
-  LocalWebServer server;
-  std::mutex mutex;
-  std::map<std::string, std::pair<int, std::string>> routes;
-  std::vector<std::string> paths;
-  std::string site;
   std::unique_ptr<Engine> engine;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/ui/slider.h"
 #include "player/SmoothMouseLook.h"
 #include "tests/battle_flow_fixture.h"
+#include "tests/menu_test_support.h"
 
 namespace battle_flow {
 namespace {
@@ -23,14 +24,7 @@ namespace {
 class Settings : public BattleFlow {
  protected:
   void open_settings() {
-    engine_.reset();
-    reset_statics();
-    zx::EngineOptions o;
-    o.profile_path = dir_ / "settings.db";
-    engine_ = std::make_unique<zx::Engine>(o);
-    engine_->profile().set_int("language_selected", 1);
-    ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
-    step(2);
+    ASSERT_NO_FATAL_FAILURE(zx::test::open_menu_scene(engine_, dir_ / "settings.db"));
     tap("Canvas/MainPage/Settings");
     step();
   }
@@ -93,16 +87,12 @@ TEST_F(Settings, StoredValuesAreReadWithinTheirRanges) {
   const Case cases[] = {{7.f, 9.f, 1.f, 1.f}, {-3.f, 0.f, 0.f, 0.05f}, {NAN, NAN, 0.5f, 0.5f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.music);
-    engine_.reset();
-    reset_statics();
-    zx::EngineOptions o;
-    o.profile_path = dir_ / ("range" + std::to_string(c.music) + ".db");
-    engine_ = std::make_unique<zx::Engine>(o);
-    engine_->profile().set_int("language_selected", 1);
-    engine_->profile().set_float("music_value", c.music);
-    engine_->profile().set_float("sen_value", c.sen);
-    ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
-    step(2);
+    ASSERT_NO_FATAL_FAILURE(
+        zx::test::open_menu_scene(engine_, dir_ / ("range" + std::to_string(c.music) + ".db"),
+                                  {.prepare = [&](zx::ProfileStore& p) {
+                                    p.set_float("music_value", c.music);
+                                    p.set_float("sen_value", c.sen);
+                                  }}));
     tap("Canvas/MainPage/Settings");
     step();
     EXPECT_FLOAT_EQ(slider("MusicVolume").value(), c.slider_music);

@@ -19,6 +19,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/random.h"
 #include "tests/battle_flow_fixture.h"
+#include "tests/menu_test_support.h"
 
 namespace battle_flow {
 namespace {
@@ -47,16 +48,10 @@ std::vector<std::string> clips_of(const std::vector<zx::PlayRecord>& plays) {
 class ButtonSounds : public BattleFlow {
  protected:
   void open_menu(bool muted = false, float volume = 0.5f) {
-    engine_.reset();
-    reset_statics();
-    zx::EngineOptions o;
-    o.profile_path = dir_ / "menu.db";
-    engine_ = std::make_unique<zx::Engine>(o);
-    engine_->profile().set_int("language_selected", 1);
-    engine_->profile().set_string("Sound", muted ? "yes" : "no");
-    engine_->profile().set_float("sound_value", volume);
-    ASSERT_TRUE(engine_->scenes().load_now("main_menu"));
-    step(2);
+    zx::test::open_menu_scene(engine_, dir_ / "menu.db", {.prepare = [&](zx::ProfileStore& p) {
+                                p.set_string("Sound", muted ? "yes" : "no");
+                                p.set_float("sound_value", volume);
+                              }});
   }
 };
 

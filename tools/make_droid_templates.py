@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the templates of the droids, drones, robot guns and vehicles, and their wrecks,
-into content/templates/, and a yard showing one of each (content/scenes/machines.json). Their looks are composed of primitive meshes, coloured so that each
-kind reads as what it is: a hovering sphere with fins, a wheeled gun carrier, a turret on a
-post, a rotor drone, an armed truck.
+into content/templates/, and a yard showing one of each (content/scenes/machines.json). Their looks
+are the models in content/models/ (tools/blender/machines.py): each moving part is a node of
+its file, drawn on the object its component turns (a wheel, a turret head, a gun mount); a
+wreck draws the same parts askew in a burnt material.
 
     python3 tools/make_droid_templates.py [--check]
 
@@ -20,6 +21,7 @@ DARK = "#2a2e34"
 RUST = "#a0522d"
 OLIVE = "#5b6b3a"
 BURNT = "#1c1a18"
+WRECK = "#4a423c"  # a wreck's parts before they burn out: scorched, the textures still showing
 
 
 def mat(name, color, emission=None, extra=None):
@@ -42,6 +44,21 @@ def part(name, mesh, size, pos, color, rot=None, emission=None, children=None, m
     }
     if rot:
         o["rotation"] = rot
+    if children:
+        o["children"] = children
+    return o
+
+
+def model(name, file, node, pos=(0, 0, 0), size=(1, 1, 1), center=(0, 0, 0), rot=None,
+          burnt=False, children=None):
+    """One part of a machine's model, drawn at this object (its pivot)."""
+    r = {"type": "MeshRenderer", "mesh": f"models/{file}.glb", "node": node, "size": list(size),
+         "center": list(center)}
+    if burnt:
+        r["materials"] = [{"name": "burnt", "colors": {"_Color": WRECK}}]
+    o = {"name": name, "position": list(pos), "components": [r]}
+    if rot:
+        o["rotation"] = list(rot)
     if children:
         o["children"] = children
     return o
@@ -92,13 +109,9 @@ def droid_health(hp, wreck):
 
 
 def hover_droid():
-    art = part("Shell", "sphere", [0.9, 0.9, 0.9], [0, 0, 0], STEEL, children=[
-        part("Eye", "sphere", [0.32, 0.32, 0.32], [0, 0.05, 0.38], "#ff3020", emission="#ff2010"),
-        part("FinL", "box", [0.5, 0.08, 0.35], [-0.55, 0, -0.05], DARK, rot=[0, 0, 20]),
-        part("FinR", "box", [0.5, 0.08, 0.35], [0.55, 0, -0.05], DARK, rot=[0, 0, -20]),
-        part("Thruster", "cylinder", [0.35, 0.15, 0.35], [0, -0.48, 0], DARK, children=[
-            fire("Jet", (0, -0.15, 0), 25, 0.12, (0.4, 0.7, 1, 1))]),
-    ])
+    art = model("Shell", "droid_hover", "Body", size=(1.8, 1.4, 1.1), center=(0, 0.05, 0.05),
+                children=[{"name": "Thruster", "position": [0, -0.48, 0], "children": [
+                    fire("Jet", (0, -0.15, 0), 25, 0.12, (0.4, 0.7, 1, 1))]}])
     return {
         "name": "Hover Droid",
         "position": [0, 1.6, 0],
@@ -132,9 +145,9 @@ def hover_droid():
     }
 
 
-def wheel(name, x, z=0):
-    return part(name, "cylinder", [0.55, 0.18, 0.55], [x, 0.28, z], DARK, rot=[0, 0, 90], children=[
-        part(name + "Hub", "cylinder", [0.25, 0.2, 0.25], [0, 0.01, 0], RUST)])
+def wheel(name, x):
+    # The motor spins it about its own x: the axle.
+    return model(name, "droid_wheeled", name, (x, 0.28, 0), size=(0.25, 0.6, 0.6))
 
 
 def wheeled_droid():
@@ -157,23 +170,16 @@ def wheeled_droid():
         ],
         "children": [
             {"name": "Art", "children": [
-                part("Chassis", "box", [0.8, 0.45, 1.0], [0, 0.55, 0], OLIVE),
-                part("Bumper", "box", [0.85, 0.15, 0.15], [0, 0.4, 0.55], DARK),
+                model("Chassis", "droid_wheeled", "Chassis", size=(0.85, 1.05, 1.2),
+                      center=(0, 0.52, 0)),
                 wheel("WheelL", -0.5), wheel("WheelR", 0.5),
-                part("Caster", "sphere", [0.2, 0.2, 0.2], [0, 0.1, -0.45], DARK),
             ]},
             {"name": "Head", "position": [0, 1.0, 0.05], "children": [
-                part("Dome", "sphere", [0.55, 0.45, 0.55], [0, 0, 0], STEEL),
-                part("Visor", "box", [0.35, 0.1, 0.1], [0, 0.05, 0.26], "#ffb000",
-                     emission="#ff9000"),
+                model("Dome", "droid_wheeled", "Head", size=(0.6, 0.5, 1.1), center=(0, 0, 0.25)),
                 {"name": "BarrelL", "position": [-0.12, -0.05, 0.3],
-                 "components": [{"type": "Rustborn.GunBarrel"}],
-                 "children": [part("TubeL", "cylinder", [0.07, 0.5, 0.07], [0, 0, 0.2], DARK,
-                                   rot=[90, 0, 0])]},
+                 "components": [{"type": "Rustborn.GunBarrel"}]},
                 {"name": "BarrelR", "position": [0.12, -0.05, 0.3],
-                 "components": [{"type": "Rustborn.GunBarrel"}],
-                 "children": [part("TubeR", "cylinder", [0.07, 0.5, 0.07], [0, 0, 0.2], DARK,
-                                   rot=[90, 0, 0])]},
+                 "components": [{"type": "Rustborn.GunBarrel"}]},
             ]},
             {"name": "Brain", "components": [
                 {"type": "Rustborn.AI", "behaviourOnSpotted": "Brain",
@@ -203,21 +209,14 @@ def turret():
         ],
         "children": [
             {"name": "Art", "children": [
-                part("Base", "cylinder", [1.1, 0.3, 1.1], [0, 0.15, 0], DARK),
-                part("Post", "cylinder", [0.35, 1.0, 0.35], [0, 0.8, 0], STEEL),
+                model("Base", "droid_turret", "Base", size=(1.15, 1.32, 1.15), center=(0, 0.66, 0)),
             ]},
             {"name": "Head", "position": [0, 1.45, 0], "children": [
-                part("Housing", "box", [0.7, 0.45, 0.8], [0, 0, 0], RUST),
-                part("Sensor", "sphere", [0.18, 0.18, 0.18], [0, 0.22, 0.3], "#ff3020",
-                     emission="#ff2010"),
+                model("Housing", "droid_turret", "Head", size=(1.1, 0.6, 1.5), center=(0, 0.05, 0.35)),
                 {"name": "BarrelL", "position": [-0.18, 0, 0.45],
-                 "components": [{"type": "Rustborn.GunBarrel"}],
-                 "children": [part("TubeL", "cylinder", [0.09, 0.7, 0.09], [0, 0, 0.3], DARK,
-                                   rot=[90, 0, 0])]},
+                 "components": [{"type": "Rustborn.GunBarrel"}]},
                 {"name": "BarrelR", "position": [0.18, 0, 0.45],
-                 "components": [{"type": "Rustborn.GunBarrel"}],
-                 "children": [part("TubeR", "cylinder", [0.09, 0.7, 0.09], [0, 0, 0.3], DARK,
-                                   rot=[90, 0, 0])]},
+                 "components": [{"type": "Rustborn.GunBarrel"}]},
             ]},
             {"name": "Brain", "components": [
                 {"type": "Rustborn.AI", "behaviourOnSpotted": "Brain",
@@ -233,7 +232,6 @@ def turret():
 
 
 def drone():
-    rotor = lambda n, x, z: part(n, "cylinder", [0.45, 0.03, 0.45], [x, 0.12, z], "#9aa4ae")
     # The root stands on its spawning point; the drone hangs above it and turns to the player.
     return {
         "name": "Drone",
@@ -244,13 +242,7 @@ def drone():
                             {"type": "look_at_player"}],
              "children": [
                  {"name": "Art", "children": [
-                     part("Hull", "box", [0.45, 0.2, 0.6], [0, 0, 0], DARK),
-                     part("ArmA", "box", [1.1, 0.05, 0.08], [0, 0.08, 0], STEEL, rot=[0, 45, 0]),
-                     part("ArmB", "box", [1.1, 0.05, 0.08], [0, 0.08, 0], STEEL, rot=[0, -45, 0]),
-                     rotor("RotorFL", -0.39, 0.39), rotor("RotorFR", 0.39, 0.39),
-                     rotor("RotorBL", -0.39, -0.39), rotor("RotorBR", 0.39, -0.39),
-                     part("Lens", "sphere", [0.16, 0.16, 0.16], [0, -0.08, 0.3], "#30ff60",
-                          emission="#20ff40"),
+                     model("Hull", "drone", "Body", size=(1.35, 0.45, 1.35), center=(0, 0, 0)),
                  ]},
                  {"name": "Gun", "position": [0, -0.15, 0.45], "active": False,
                   "components": [{"type": "robotShoot", "BulletPrefab": "drone_bullet"}]},
@@ -272,8 +264,6 @@ def rider(name, x, z):
 
 
 def truck():
-    wheel4 = lambda n, x, z: part(n, "cylinder", [0.8, 0.35, 0.8], [x, 0.4, z], DARK,
-                                  rot=[0, 0, 90])
     return {
         "name": "Armed Truck",
         "tag": "vehicle",
@@ -284,20 +274,12 @@ def truck():
         ],
         "children": [
             {"name": "Art", "children": [
-                part("Bed", "box", [2.1, 0.8, 2.8], [0, 1.0, -0.7], OLIVE),
-                part("Cab", "box", [2.0, 1.3, 1.4], [0, 1.25, 1.45], OLIVE),
-                part("Windshield", "box", [1.7, 0.55, 0.05], [0, 1.55, 2.16], "#8fb8d0"),
-                part("Grille", "box", [1.6, 0.4, 0.05], [0, 0.85, 2.16], DARK),
-                wheel4("WheelFL", -1.1, 1.4), wheel4("WheelFR", 1.1, 1.4),
-                wheel4("WheelBL", -1.1, -1.3), wheel4("WheelBR", 1.1, -1.3),
-                part("Mount", "cylinder", [0.5, 0.4, 0.5], [0, 1.6, -0.9], DARK),
+                model("Hull", "vehicle_truck", "Hull", size=(2.3, 1.9, 5.4), center=(0, 0.95, 0.25)),
             ]},
             {"name": "GunHead", "position": [0, 2.0, -0.9],
              "components": [{"type": "look_at_player"}],
              "children": [
-                 part("Breech", "box", [0.4, 0.35, 0.7], [0, 0, 0], STEEL),
-                 part("Barrel", "cylinder", [0.12, 1.1, 0.12], [0, 0, 0.85], DARK,
-                      rot=[90, 0, 0]),
+                 model("Breech", "vehicle_truck", "Gun", size=(0.9, 0.5, 1.9), center=(0, 0, 0.5)),
                  {"name": "Gun", "position": [0, 0, 1.45], "active": False,
                   "components": [{"type": "robotShoot", "BulletPrefab": "drone_bullet"}]},
              ]},
@@ -327,16 +309,19 @@ def wreck_of(name, parts, life_fire=True):
 def hover_wreck():
     return wreck_of("Hover Droid Wreck", [
         {"name": "Head", "children": []},
-        part("Shell", "sphere", [0.9, 0.9, 0.9], [0, 0, 0], BURNT, children=[
-            part("FinL", "box", [0.5, 0.08, 0.35], [-0.55, -0.1, -0.05], DARK, rot=[0, 0, 40])]),
+        model("Shell", "droid_hover", "Body", rot=(25, 30, -35), size=(1.8, 1.4, 1.1), burnt=True),
         {"name": "Collider", "components": [{"type": "SphereCollider", "radius": 0.45}]},
     ])
 
 
 def wheeled_wreck():
     return wreck_of("Wheeled Droid Wreck", [
-        part("Chassis", "box", [0.8, 0.45, 1.0], [0, 0.4, 0], BURNT),
-        part("Dome", "sphere", [0.55, 0.45, 0.55], [0.3, 0.3, -0.5], DARK),
+        model("Chassis", "droid_wheeled", "Chassis", (0, -0.18, 0), rot=(0, 0, 8),
+              size=(0.85, 1.05, 1.2), center=(0, 0.52, 0), burnt=True),
+        model("WheelL", "droid_wheeled", "WheelL", (-0.5, 0.1, 0), rot=(0, 0, 20), size=(0.25, 0.6, 0.6),
+              burnt=True),
+        model("Dome", "droid_wheeled", "Head", (0.45, 0.22, -0.6), rot=(60, 130, 20),
+              size=(0.6, 0.5, 1.1), center=(0, 0, 0.25), burnt=True),
         {"name": "Collider", "components": [
             {"type": "BoxCollider", "size": [0.9, 0.6, 1.1], "center": [0, 0.4, 0]}]},
     ])
@@ -344,9 +329,10 @@ def wheeled_wreck():
 
 def turret_wreck():
     w = wreck_of("Turret Wreck", [
-        part("Base", "cylinder", [1.1, 0.3, 1.1], [0, 0.15, 0], BURNT),
-        part("Post", "cylinder", [0.35, 0.7, 0.35], [0, 0.5, 0], DARK, rot=[0, 0, 12]),
-        part("Housing", "box", [0.7, 0.45, 0.8], [0.5, 0.25, 0.4], BURNT, rot=[20, 30, 70]),
+        model("Base", "droid_turret", "Base", (0, -0.3, 0), rot=(0, 0, 6), size=(1.15, 1.32, 1.15),
+              center=(0, 0.66, 0), burnt=True),
+        model("Housing", "droid_turret", "Head", (0.6, 0.35, 0.3), rot=(20, 30, 70),
+              size=(1.1, 0.6, 1.5), center=(0, 0.05, 0.35), burnt=True),
     ])
     w["components"][1]["addTorque"] = False
     return w
@@ -354,8 +340,7 @@ def turret_wreck():
 
 def drone_wreck():
     return wreck_of("Drone Wreck", [
-        part("Hull", "box", [0.45, 0.2, 0.6], [0, 0, 0], BURNT),
-        part("ArmA", "box", [1.1, 0.05, 0.08], [0, 0.08, 0], DARK, rot=[0, 45, 0]),
+        model("Hull", "drone", "Body", rot=(12, 20, -18), size=(1.35, 0.45, 1.35), burnt=True),
         {"name": "Collider", "components": [{"type": "SphereCollider", "radius": 0.35}]},
     ])
 
@@ -365,10 +350,11 @@ def vehicle_wreck():
         "name": "Truck Wreck",
         "components": [{"type": "BoxCollider", "size": [2.2, 1.4, 4.4], "center": [0, 0.7, 0]}],
         "children": [
-            part("Bed", "box", [2.1, 0.6, 2.8], [0, 0.7, -0.7], BURNT, rot=[0, 0, 4]),
-            part("Cab", "box", [2.0, 1.0, 1.4], [0, 0.95, 1.45], BURNT, rot=[6, 0, -3]),
-            part("WheelFL", "cylinder", [0.8, 0.35, 0.8], [-1.2, 0.3, 1.4], DARK, rot=[0, 0, 70]),
-            part("WheelBR", "cylinder", [0.8, 0.35, 0.8], [1.1, 0.4, -1.3], DARK, rot=[0, 0, 90]),
+            # Sunk on its burst tyres, the gun torn off its mount and thrown down beside it.
+            model("Hull", "vehicle_truck", "Hull", (0, -0.3, 0), rot=(3, 0, 4), size=(2.3, 1.9, 5.4),
+                  center=(0, 0.95, 0.25), burnt=True),
+            model("Breech", "vehicle_truck", "Gun", (1.7, 0.25, -1.6), rot=(0, 70, 80),
+                  size=(0.9, 0.5, 1.9), center=(0, 0, 0.5), burnt=True),
             {"name": "Blast", "components": [
                 {"type": "ParticleSystem", "loop": False, "duration": 0.3, "start_lifetime": 1.2,
                  "emission_rate": 0, "burst": 80, "start_size": 1.2, "start_speed": 9,

@@ -21,6 +21,10 @@ BUY = "#3d8b3dff"
 DIM = "#101820e0"
 BAR_BACK = "#0c121aff"
 BAR = "#e0b030ff"
+# The fixed house banners of the weapon stats page: package id, name, colour.
+HOUSE_BANNERS = [("com.zorvexpub.arena", "Robot Arena", "#7a2f2fff"),
+                 ("com.zorvexpub.drone", "Drone Strike", "#2f5f7aff"),
+                 ("com.zorvexpub.brigade", "Tank Brigade", "#4f6a2fff")]
 # A full page shows the menu's picture, darkened so its cards and prices read.
 PAGE_PICTURE = {"type": "Image", "sprite": "bg_menu", "color": "#4a5666ff", "crop_to_fill": True}
 
@@ -257,11 +261,22 @@ def upgrade_page(table):
         views.append(node("Weapon %d" % n, [rect(stretch=True)],
                           [text("Name", 0, 180, 800, 60, weapons[n]["name"], 36)] + bars,
                           active=False))
+    # The publisher's games on fixed banners, one at a time; each opens its store page.
+    banners = [node("Banner %d" % (i + 1), [
+        rect(200, -290, 560, 80), {"type": "Image", "color": color},
+        {"type": "Button", "on_click": [binding(".", "open_link", package)]},
+    ], [
+        text("Name", -60, 0, 400, 60, name, 30),
+        text("Free", 210, 0, 120, 60, "FREE", 24),
+    ], active=False) for i, (package, name, color) in enumerate(HOUSE_BANNERS)]
     return panel("Weapon_Upgrade_panel", [
         text("Title", 0, 300, 800, 70, "WEAPON STATS", 44),
-    ] + views + [
+    ] + views + banners + [
         button("Back", -480, -290, 220, 70, "BACK", [binding(".", "back_pressed")]),
     ], active=False, extra=[
+        # Before the page's own component: the page shows a banner as it opens, after the set
+        # has come up hidden.
+        {"type": "custom_banner", "banners": ["Banner %d" % (i + 1) for i in range(len(HOUSE_BANNERS))]},
         {"type": "weapons_upgrade", "guns": [None] + ["Weapon %d" % n for n in range(1, count + 1)]},
         {"type": "ObjectSwitch"},
     ])

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Remakes all the art made by code, then checks the models:
 #   textures (content/textures/), sprites (content/sprites/), models (content/models/),
-#   the title and screen backgrounds (rendered), and the previews in docs/art/.
+#   the title and screen backgrounds (rendered), the desktop icons (rendered, packaging/icons/),
+#   and the previews in docs/art/.
 #   tools/make_models.sh             everything
 #   tools/make_models.sh --no-render textures, sprites, models and the check only
 # Needs Blender 3.4 and numpy (Debian: blender python3-numpy), and xvfb-run (xvfb) to render
@@ -19,4 +20,5 @@ if [ "$1" = "--no-render" ]; then
 else
   $RENDER -P tools/blender/check_models.py -- --preview docs/art
   $RENDER -P tools/blender/screens.py
+  $RENDER -P tools/blender/icon.py
 fi

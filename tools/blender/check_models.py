@@ -24,6 +24,7 @@ from mathutils import Vector  # noqa: E402
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import characters  # noqa: E402
 import kit  # noqa: E402
+import machines  # noqa: E402
 import pieces  # noqa: E402
 
 MODELS = os.path.join(kit.ROOT, "content", "models")
@@ -250,7 +251,8 @@ def main():
         for sheet, names, gap, turn in (("pieces", pieces.BATTLEFIELD, 1.0, 0),
                                         ("props", pieces.LARGE_PROPS, 1.0, 0),
                                         ("props_small", pieces.SMALL_PROPS, 0.15, 0),
-                                        ("weapons", pieces.WEAPONS, 0.15, 90)):
+                                        ("weapons", pieces.WEAPONS, 0.15, 90),
+                                        ("machines", list(machines.MACHINES), 0.8, 30)):
             names = [n for n in names if n in have]
             if names:
                 lineup(names, os.path.join(args.preview, sheet + ".png"), gap, 1000, 375, turn=turn)

@@ -11,6 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import characters  # noqa: E402
 import kit  # noqa: E402
+import machines  # noqa: E402
 import pieces  # noqa: E402
 
 
@@ -22,6 +23,7 @@ def main():
     args = parser.parse_args(argv)
     makers = {name: characters.make for name in characters.CHARACTERS}
     makers.update({name: pieces.make for name in pieces.PIECES})
+    makers.update({name: machines.make for name in machines.MACHINES})
     for name, make in makers.items():
         if args.only and name not in args.only:
             continue
