@@ -18,6 +18,7 @@
 #include "app/engine.h"
 #include "app/game_commands.h"
 #include "app/registration.h"
+#include "app/simulate.h"
 #include "platform/core/world.h"
 #include "platform/render/quality.h"
 #include "platform/scene/content_check.h"
@@ -66,6 +67,8 @@ constexpr const char* kUsage =
     "  --check-content    check every content file and exit\n"
     "  --dev              developer mode (development builds only)\n"
     "  --verbose          echo log lines to standard error\n"
+    "  --simulate N       balance run: N autoplayed battles a level in parallel processes\n"
+    "                     (zorvex --simulate --help lists its options)\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n";
 
@@ -261,6 +264,8 @@ int play(zx::Engine& engine, zx::DesktopView* desktop, const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A balance run reads its own options and runs this binary once a battle.
+  if (zx::wants_simulate(argc, argv)) return zx::run_simulate(argc, argv);
   CommandLine cl;
   if (std::string error = parse(argc, argv, cl); !error.empty()) {
     std::cerr << "zorvex: " << error << "\n" << kUsage;

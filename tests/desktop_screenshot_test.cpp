@@ -776,6 +776,9 @@ TEST_F(Screenshot, TheWindowPlaysTheMenuMusicAtTheStoredVolume) {
     fs::remove(out);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    // The driver takes a buffer every millisecond instead of at the device's pace: a run that
+    // quits promptly still sends well over a second of sound.
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
     const std::string text = std::string(
                                  "set profile language_selected int 1\n"
                                  "set profile PlayerConsent int 1\n"
@@ -784,6 +787,7 @@ TEST_F(Screenshot, TheWindowPlaysTheMenuMusicAtTheStoredVolume) {
     const int rc = run({"--script", script("music.zxs", text).string(), "--frames", "2"});
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
     EXPECT_EQ(rc, 0) << err_;
     std::ifstream in(out, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -176,6 +176,9 @@ void Web::run() {
       curl_easy_setopt(e, CURLOPT_PRIVATE, job.get());
       curl_easy_setopt(e, CURLOPT_ERRORBUFFER, job->error_buffer);
       curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+      // A request still resolving its host when the game quits is dropped, not waited for:
+      // offline, a name lookup can hold the exit for seconds.
+      curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
       curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
       curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
       curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
