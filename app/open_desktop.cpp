@@ -18,8 +18,9 @@ std::filesystem::path running_binary_folder() {
 
 }  // namespace
 
-std::unique_ptr<DesktopView> open_desktop_view(const DesktopSettings& settings,
-                                               std::string& error) {
+std::unique_ptr<DesktopView> open_desktop_view(const DesktopSettings& settings, std::string& error,
+                                               DesktopFault& fault) {
+  fault = DesktopFault::Display;
   std::vector<std::filesystem::path> places;
   if (const std::filesystem::path here = running_binary_folder(); !here.empty())
     places.push_back(here / ZORVEX_DESKTOP_MODULE_NAME);
@@ -39,7 +40,7 @@ std::unique_ptr<DesktopView> open_desktop_view(const DesktopSettings& settings,
       error = "the desktop module " + place.string() + " has no " + kOpenDesktopViewSymbol;
       return nullptr;
     }
-    return std::unique_ptr<DesktopView>(open(settings, error));
+    return std::unique_ptr<DesktopView>(open(settings, error, fault));
   }
   error = "the desktop module " + std::string(ZORVEX_DESKTOP_MODULE_NAME) +
           " is neither beside the binary nor at " + ZORVEX_DESKTOP_MODULE_INSTALLED;
