@@ -590,7 +590,15 @@ TEST_F(Screenshot, ADamagedFontIsAContentErrorNamingTheFile) {
     for (const bool picture : {false, true}) {
       std::vector<std::string> args = {"--content", content.string(), "--frames", "2"};
       if (picture) args.insert(args.end(), {"--screenshot", (dir_ / "font.png").string()});
-      EXPECT_EQ(run(args), 1) << err_;
+      // A game that exits at once sometimes races xvfb-run's own clean-up of its folder
+      // (exit 5 with its message): that is the virtual display's doing, and is run again.
+      int code = run(args);
+      for (int again = 0;
+           again < 2 && code == 5 &&
+           err_.find("xvfb-run: error: problem while cleaning up") != std::string::npos;
+           ++again)
+        code = run(args);
+      EXPECT_EQ(code, 1) << err_;
       EXPECT_NE(err_.find(font.string() + ": "), std::string::npos) << err_;
       EXPECT_NE(err_.find("is damaged"), std::string::npos) << err_;
       EXPECT_EQ(err_.find("--headless"), std::string::npos) << err_;
