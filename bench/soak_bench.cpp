@@ -78,7 +78,7 @@ void BM_SoakBattlesOfEveryMode(benchmark::State& state) {
     std::cout << "soak: " << bot.reports().size() << " battles, exit " << code << "\n";
     for (const auto& [what, n] : outcomes) std::cout << "soak:   " << what << ": " << n << "\n";
     std::cout << "soak: resident memory after battle " << kEarly << ": " << early
-              << " MiB, after battle " << battles << ": " << late << " MiB, growth "
+              << " MiB, after battle " << bot.reports().size() << ": " << late << " MiB, growth "
               << (early > 0 ? (late - early) / early * 100.0 : 0.0) << " %\n";
     state.counters["rss_early_mib"] = early;
     state.counters["rss_late_mib"] = late;

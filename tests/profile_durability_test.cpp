@@ -224,11 +224,16 @@ TEST_F(ProfileDurability, ADiskThatFillsKeepsTheOldValuesAndThePlayerIsTold) {
   for (const bool freed : {false, true}) {
     SCOPED_TRACE(freed ? "freed part-way" : "full to the end");
     const Snapshot before = snapshot(profile_);
-    Child c = spawn(profile_, {"--autoplay", "--seed", "5"});
-    // The first commit writes the write-ahead log: the store has opened.
+    // The run's first commit writes the write-ahead log: then the store has opened. A log
+    // left by the last run (a full disk keeps it from being folded in) is older.
     const fs::path log = profile_.string() + "-wal";
     std::error_code ec;
-    for (int i = 0; i < 20000 && !(fs::exists(log, ec) && fs::file_size(log, ec) > 0); ++i)
+    const auto left =
+        fs::exists(log, ec) ? fs::last_write_time(log, ec) : fs::file_time_type::min();
+    Child c = spawn(profile_, {"--autoplay", "--seed", "5"});
+    for (int i = 0; i < 20000 && !(fs::exists(log, ec) && fs::file_size(log, ec) > 0 &&
+                                   fs::last_write_time(log, ec) > left);
+         ++i)
       std::this_thread::sleep_for(std::chrono::microseconds(250));
     const rlimit full{0, RLIM_INFINITY};
     ASSERT_EQ(prlimit(c.pid, RLIMIT_FSIZE, &full, nullptr), 0);
