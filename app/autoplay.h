@@ -124,6 +124,9 @@ class Autoplay {
   void set_between_battles(MenuStep step) { between_battles_ = std::move(step); }
   // The between-battles step bought an upgrade; the reports count them.
   void count_upgrade_bought() { ++upgrades_bought_; }
+  // The mode of the battles from the next one on, for a between-battles step that plays
+  // several modes in one run.
+  void set_mode(AutoplayMode mode) { settings_.mode = mode; }
   // A real tap on the first pressable button bound to the operation (and argument); false
   // when none shows.
   bool press_button(std::string_view operation, const std::optional<int>& argument = {});

@@ -103,7 +103,10 @@ DesktopClient::DesktopClient() : parts_(std::make_unique<Parts>()) {}
 DesktopClient::~DesktopClient() = default;
 
 std::unique_ptr<DesktopClient> DesktopClient::open(const DesktopSettings& settings,
-                                                   std::string& error) {
+                                                   std::string& error, DesktopFault* fault) {
+  DesktopFault ignored;
+  if (!fault) fault = &ignored;
+  *fault = DesktopFault::Display;
   std::unique_ptr<DesktopClient> client(new DesktopClient());
   Parts& p = *client->parts_;
   p.settings = settings;
@@ -117,10 +120,19 @@ std::unique_ptr<DesktopClient> DesktopClient::open(const DesktopSettings& settin
       settings.content_dir / "textures", settings.content_dir / "sprites"});
   p.renderer = GlRenderer::create(settings.content_dir, *p.textures, error);
   if (!p.renderer) return nullptr;
-  p.ui = UiRenderer::create(settings.content_dir, *p.textures, error);
+  const std::filesystem::path font_file = settings.content_dir / "fonts" / "DejaVuSans.ttf";
+  auto font = FontAtlas::load(font_file, error);
+  if (!font) {
+    *fault = DesktopFault::Content;
+    return nullptr;
+  }
+  p.ui = UiRenderer::create(std::move(font), *p.textures, error);
   if (!p.ui) return nullptr;
-  p.imgui = ImGuiLayer::create(*p.window, settings.content_dir / "fonts" / "DejaVuSans.ttf", error);
-  if (!p.imgui) return nullptr;
+  p.imgui = ImGuiLayer::create(*p.window, font_file, error);
+  if (!p.imgui) {
+    *fault = DesktopFault::Content;
+    return nullptr;
+  }
   p.imgui->set_profile_keys(kOverlayProfileKeys);
   if (settings.offscreen && !p.make_framebuffer(error)) return nullptr;
   return client;

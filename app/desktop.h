@@ -23,13 +23,19 @@ struct DesktopSettings {
   bool offscreen = false;
 };
 
+// What kept the desktop client from opening: no usable display (no window, no OpenGL 3.3),
+// or a file of the content folder it draws with (a damaged font), whose remedy differs.
+enum class DesktopFault { Display, Content };
+
 // The game in a desktop window: the engine's real services (sound device, keyboard, mouse,
 // controllers), the 3D view, the UI canvases, the immediate-mode GUI and the developer
 // overlay, frame by frame at the wall clock.
 class DesktopClient {
  public:
-  // Null with the reason when there is no display or no OpenGL 3.3.
-  static std::unique_ptr<DesktopClient> open(const DesktopSettings& settings, std::string& error);
+  // Null with the reason (and what kind of fault, when asked) when there is no display, no
+  // OpenGL 3.3, or the font cannot be read.
+  static std::unique_ptr<DesktopClient> open(const DesktopSettings& settings, std::string& error,
+                                             DesktopFault* fault = nullptr);
   ~DesktopClient();
   DesktopClient(const DesktopClient&) = delete;
   DesktopClient& operator=(const DesktopClient&) = delete;

@@ -25,7 +25,7 @@ class ClientView final : public DesktopView {
 }  // namespace zx
 
 extern "C" __attribute__((visibility("default"))) zx::DesktopView* zx_open_desktop_view(
-    const zx::DesktopSettings& settings, std::string& error) {
-  std::unique_ptr<zx::DesktopClient> client = zx::DesktopClient::open(settings, error);
+    const zx::DesktopSettings& settings, std::string& error, zx::DesktopFault& fault) {
+  std::unique_ptr<zx::DesktopClient> client = zx::DesktopClient::open(settings, error, &fault);
   return client ? new zx::ClientView(std::move(client)) : nullptr;
 }

@@ -28,12 +28,17 @@ class DesktopView {
                           std::string& error) = 0;
 };
 
-// The module's entry point, by this name: null with the reason when the client cannot open.
+// The module's entry point, by this name: null with the reason and the kind of fault when the
+// client cannot open.
 inline constexpr const char* kOpenDesktopViewSymbol = "zx_open_desktop_view";
-using OpenDesktopView = DesktopView* (*)(const DesktopSettings& settings, std::string& error);
+using OpenDesktopView = DesktopView* (*)(const DesktopSettings& settings, std::string& error,
+                                         DesktopFault& fault);
 
 // Opens the module (beside the running binary, else where it is installed) and the client in
-// it; null with the reason when either fails. The module stays loaded for the process.
-std::unique_ptr<DesktopView> open_desktop_view(const DesktopSettings& settings, std::string& error);
+// it; null with the reason when either fails (a module that is missing or cannot be loaded
+// counts as a display fault: the desktop client is not there). The module stays loaded for
+// the process.
+std::unique_ptr<DesktopView> open_desktop_view(const DesktopSettings& settings, std::string& error,
+                                               DesktopFault& fault);
 
 }  // namespace zx

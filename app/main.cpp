@@ -291,11 +291,16 @@ int main(int argc, char** argv) {
     settings.size = {cl.width, cl.height};
     settings.offscreen = cl.screenshot.has_value();
     std::string error;
-    desktop = zx::open_desktop_view(settings, error);
+    zx::DesktopFault fault = zx::DesktopFault::Display;
+    desktop = zx::open_desktop_view(settings, error, fault);
     if (!desktop) {
-      std::cerr << "zorvex: " << error << "\n"
-                << "zorvex: without a display, run with --headless (or under xvfb-run for "
-                   "--screenshot)\n";
+      std::cerr << "zorvex: " << error << "\n";
+      if (fault == zx::DesktopFault::Content)
+        std::cerr << "zorvex: the content folder " << settings.content_dir.string()
+                  << " is damaged: reinstall the game, or name a whole copy with --content\n";
+      else
+        std::cerr << "zorvex: without a display, run with --headless (or under xvfb-run for "
+                     "--screenshot)\n";
       return 1;
     }
     desktop->prepare(cl.engine);

@@ -9,8 +9,9 @@
 
 namespace zx {
 
-std::unique_ptr<DesktopView> open_desktop_view(const DesktopSettings& settings,
-                                               std::string& error) {
+std::unique_ptr<DesktopView> open_desktop_view(const DesktopSettings& settings, std::string& error,
+                                               DesktopFault& fault) {
+  fault = DesktopFault::Display;
   // Both places are found from the binary itself: beside it in a build tree, and in the
   // installed layout (PREFIX/bin/zorvex, PREFIX/lib/zorvex/) wherever that tree was unpacked.
   // No fixed path: a module of another build would not fit this binary's symbols.
@@ -35,7 +36,7 @@ std::unique_ptr<DesktopView> open_desktop_view(const DesktopSettings& settings,
       error = "the desktop module " + place.string() + " has no " + kOpenDesktopViewSymbol;
       return nullptr;
     }
-    return std::unique_ptr<DesktopView>(open(settings, error));
+    return std::unique_ptr<DesktopView>(open(settings, error, fault));
   }
   error = "the desktop module " + std::string(ZORVEX_DESKTOP_MODULE_NAME) +
           " is neither beside the binary nor in " + ZORVEX_DESKTOP_MODULE_FROM_BINARY +

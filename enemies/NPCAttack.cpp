@@ -78,9 +78,13 @@ zx::Routine NPCAttack::Reload() {
 glm::vec3 NPCAttack::aim_point(const AI& ai, const glm::vec3& eye) {
   glm::vec3 aim = ai.lastVisibleTargetPosition;
   zx::Random& rnd = world().random();
-  if (glm::distance(aim, eye) > kPointBlank)
-    aim += glm::vec3(rnd.range(-inaccuracy, inaccuracy), rnd.range(-inaccuracy, inaccuracy),
-                     rnd.range(-inaccuracy, inaccuracy));
+  if (glm::distance(aim, eye) > kPointBlank) {
+    // One draw a statement, so that every compiler draws in the same order (last axis first).
+    const float z = rnd.range(-inaccuracy, inaccuracy);
+    const float y = rnd.range(-inaccuracy, inaccuracy);
+    const float x = rnd.range(-inaccuracy, inaccuracy);
+    aim += glm::vec3(x, y, z);
+  }
   zx::Object* player = NPCRegistry::player_object();
   if (player && ai.target.get() == player) {
     const FPSRigidBodyWalker* w = FPSPlayer::instance->FPSWalkerComponent.get();

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/core/log.h"
@@ -134,6 +137,31 @@ TEST(WavFile, ConvertsSamplesToUnitRange) {
   auto c = parse_wav(flt.bytes());
   ASSERT_TRUE(c);
   EXPECT_FLOAT_EQ(c->sample(0, 0), -0.25f);
+}
+
+// Float files may store values past full scale, infinities or NaNs: they read clipped, and
+// a NaN as silence.
+TEST(WavFile, FloatSamplesOutsideTheUnitRangeAreClipped) {
+  const std::pair<float, float> cases[] = {
+      {0.25f, 0.25f},
+      {3.5f, 1.f},
+      {-2.f, -1.f},
+      {std::numeric_limits<float>::infinity(), 1.f},
+      {-std::numeric_limits<float>::infinity(), -1.f},
+      {std::numeric_limits<float>::quiet_NaN(), 0.f},
+      {-std::numeric_limits<float>::quiet_NaN(), 0.f},
+  };
+  Wav flt = with([&](Wav& w) { w.tag = 3, w.bits = 32, w.samples = Bytes(4 * std::size(cases)); });
+  for (size_t i = 0; i < std::size(cases); ++i)
+    std::memcpy(flt.samples.data() + 4 * i, &cases[i].first, 4);
+  auto clip = parse_wav(flt.bytes());
+  ASSERT_TRUE(clip);
+  const std::vector<float> all = clip->to_float();
+  ASSERT_EQ(all.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(clip->sample(i, 0), cases[i].second) << cases[i].first;
+    EXPECT_EQ(all[i], cases[i].second) << cases[i].first;
+  }
 }
 
 TEST(WavFile, RefusesMalformedHeadersAndAbsurdSizes) {

@@ -633,6 +633,49 @@ TEST_F(Screenshot, NoDisplayIsAnErrorNamingHeadless) {
   EXPECT_NE(err_.find("--size needs"), std::string::npos) << err_;
 }
 
+// A damaged font in the content folder: the window and the picture both refuse to open with
+// an error naming the font, and point at the content rather than at the display.
+TEST_F(Screenshot, ADamagedFontIsAContentErrorNamingTheFile) {
+  const fs::path content = dir_ / "content";
+  fs::copy(ZORVEX_SOURCE_CONTENT, content, fs::copy_options::recursive);
+  const fs::path font = content / "fonts" / "DejaVuSans.ttf";
+  std::string whole;
+  {
+    std::ifstream in(font, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(whole.size(), 4096u);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {{"truncated", whole.substr(0, 4096)},
+                        {"cut in its tables", whole.substr(0, whole.size() / 3)},
+                        {"empty", ""},
+                        {"not a font", std::string(2000, 'x')}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(font, std::ios::binary | std::ios::trunc) << c.bytes;
+    for (const bool picture : {false, true}) {
+      std::vector<std::string> args = {"--content", content.string(), "--frames", "2"};
+      if (picture) args.insert(args.end(), {"--screenshot", (dir_ / "font.png").string()});
+      // A game that exits at once sometimes races xvfb-run's own clean-up of its folder
+      // (exit 5 with its message): that is the virtual display's doing, and is run again.
+      int code = run(args);
+      for (int again = 0;
+           again < 2 && code == 5 &&
+           err_.find("xvfb-run: error: problem while cleaning up") != std::string::npos;
+           ++again)
+        code = run(args);
+      EXPECT_EQ(code, 1) << err_;
+      EXPECT_NE(err_.find(font.string() + ": "), std::string::npos) << err_;
+      EXPECT_NE(err_.find("is damaged"), std::string::npos) << err_;
+      EXPECT_EQ(err_.find("--headless"), std::string::npos) << err_;
+      EXPECT_FALSE(fs::exists(dir_ / "font.png"));
+    }
+  }
+}
+
 // A skinned glTF model drawn by the GPU: it shows where it stands, and its vertices go where
 // its bones are posed (the clip moves the root joint 2 m to the left and bends the top).
 TEST_F(Screenshot, SkinnedModelIsDrawnWhereItsBonesAre) {

@@ -610,5 +610,40 @@ TEST_F(ProfileStoreTest, AFullDiskKeepsValuesAndSavesThemOnceItCan) {
   EXPECT_FALSE(reopened.has_key("gun"));
 }
 
+// A disk already full when the game starts: the store's shared-memory file cannot be made,
+// so the store cannot open for writing, yet the file reads. The run keeps the player's values
+// in memory, says it is not saving, and leaves the file as it was.
+TEST_F(ProfileStoreTest, AStoreThatCannotOpenOnAFullDiskStillReadsThePlayersValues) {
+  {
+    ProfileStore store(path_);
+    store.set_ints({{"coins", 100}, {"levels_unlocked", 3}});
+  }
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit full{0, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_FSIZE, &full) != 0) _exit(10);
+    Log log;
+    ProfileStore store(path_, &log);
+    if (store.get_int("coins") != 100 || store.get_int("levels_unlocked") != 3) _exit(11);
+    if (store.saving()) _exit(12);
+    store.set_int("coins", 150);
+    if (store.get_int("coins") != 150 || store.saving()) _exit(13);
+    bool told = false;
+    for (const auto& line : log.lines())
+      told |= line.text.find("in memory only") != std::string::npos;
+    if (!told) _exit(14);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the check that failed, counted from 10";
+  ProfileStore reopened(path_);
+  EXPECT_EQ(reopened.get_int("coins"), 100);
+  EXPECT_TRUE(reopened.saving());
+}
+
 }  // namespace
 }  // namespace zx

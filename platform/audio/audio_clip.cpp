@@ -1,5 +1,7 @@
 #include "platform/audio/audio_clip.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -101,7 +103,10 @@ float AudioClip::sample(size_t frame, int channel) const {
       const uint32_t bits = u32(p);
       float f;
       std::memcpy(&f, &bits, sizeof f);
-      return f;
+      // A float file may hold anything: out-of-range samples clip as a sound card would, and
+      // a NaN is silence, so no mixer sums a NaN or a huge value into the output.
+      if (std::isnan(f)) return 0.f;
+      return std::clamp(f, -1.f, 1.f);
     }
   }
   return 0.f;

@@ -9,7 +9,9 @@ uint64_t splitmix(uint64_t& x) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
 }
-uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t rotl(uint64_t x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 void Random::set_seed(uint64_t seed) {
@@ -48,14 +50,21 @@ float Random::range(float lo, float hi) {
 
 glm::vec3 Random::inside_unit_sphere() {
   for (;;) {
-    glm::vec3 p(range(-1.f, 1.f), range(-1.f, 1.f), range(-1.f, 1.f));
+    // One draw a statement: the order of a call's arguments is up to the compiler, and a
+    // seeded run must play alike whichever built it (last axis first, as recorded runs did).
+    const float z = range(-1.f, 1.f);
+    const float y = range(-1.f, 1.f);
+    const float x = range(-1.f, 1.f);
+    const glm::vec3 p(x, y, z);
     if (glm::dot(p, p) <= 1.f) return p;
   }
 }
 
 glm::vec2 Random::inside_unit_circle() {
   for (;;) {
-    glm::vec2 p(range(-1.f, 1.f), range(-1.f, 1.f));
+    const float y = range(-1.f, 1.f);  // one draw a statement, as above
+    const float x = range(-1.f, 1.f);
+    const glm::vec2 p(x, y);
     if (glm::dot(p, p) <= 1.f) return p;
   }
 }

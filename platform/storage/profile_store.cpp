@@ -7,6 +7,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
@@ -223,8 +224,29 @@ ProfileStore::ProfileStore(fs::path path, Log* log) : path_(std::move(path)), lo
                   "); this run keeps the profile in memory only");
     }
     close();
+    // A full disk cannot even make the store's shared-memory file, yet the file reads: the
+    // run plays on the player's values rather than on a new player's, and says it is not
+    // saving.
+    if (verdict.health == Health::Failed && salvaged.empty() && present(path_)) {
+      std::string uri = "file:";
+      for (const char c : path_.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+          char hex[4];
+          std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+          uri += hex;
+        } else {
+          uri += c;
+        }
+      }
+      uri += "?immutable=1";
+      if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+          SQLITE_OK)
+        salvaged = salvage();
+      close();
+    }
     open_store(":memory:", &db_);
     prepare_statements();
+    memory_only_ = true;
   }
   if (!salvaged.empty()) {
     Transaction together(this);

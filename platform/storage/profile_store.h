@@ -103,7 +103,9 @@ class ProfileStore {
   size_t pending_writes() const { return pending_.size(); }
   // Writes that a commit could not save, kept until one can.
   size_t unsaved_writes() const { return unsaved_.size(); }
-  bool saving() const { return !failing_; }
+  // False while commits fail, and for a store kept in memory only because its file could not
+  // be opened.
+  bool saving() const { return !failing_ && !memory_only_; }
   // Told when saving stops working (false, and why) and when it works again (true).
   void set_saving_listener(std::function<void(bool saving, const std::string& why)> listener) {
     on_saving_ = std::move(listener);
@@ -147,6 +149,7 @@ class ProfileStore {
   // costs no query; a write to the file drops its key.
   mutable std::map<std::string, std::optional<Stored>, std::less<>> read_;
   bool failing_ = false;
+  bool memory_only_ = false;
   std::chrono::steady_clock::time_point next_retry_{};
   std::function<void(bool, const std::string&)> on_saving_;
   int batch_depth_ = 0;

@@ -69,10 +69,10 @@ std::u32string decode_utf8(std::string_view s) {
   return out;
 }
 
-std::unique_ptr<UiRenderer> UiRenderer::create(const std::filesystem::path& content_dir,
+std::unique_ptr<UiRenderer> UiRenderer::create(std::unique_ptr<FontAtlas> font,
                                                TextureCache& textures, std::string& error) {
   std::unique_ptr<UiRenderer> r(new UiRenderer(textures));
-  r->font_ = FontAtlas::load(content_dir / "fonts" / "DejaVuSans.ttf", error);
+  r->font_ = std::move(font);
   if (!r->font_ || !r->program_.build(kVertex, kFragment, error)) return nullptr;
   glGenTextures(1, &r->font_texture_);
   glBindTexture(GL_TEXTURE_2D, r->font_texture_);

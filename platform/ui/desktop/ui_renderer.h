@@ -24,8 +24,9 @@ std::u32string decode_utf8(std::string_view text);
 // by texture name, and texts. A sprite that cannot be found draws as a plain coloured quad.
 class UiRenderer {
  public:
-  static std::unique_ptr<UiRenderer> create(const std::filesystem::path& content_dir,
-                                            TextureCache& textures, std::string& error);
+  // The font is read by the caller, so a damaged file is told apart from a missing OpenGL.
+  static std::unique_ptr<UiRenderer> create(std::unique_ptr<FontAtlas> font, TextureCache& textures,
+                                            std::string& error);
 
   ~UiRenderer();
   UiRenderer(const UiRenderer&) = delete;
