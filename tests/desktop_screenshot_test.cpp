@@ -524,6 +524,48 @@ TEST_F(Screenshot, FlashLightsItsSurroundingsBriefly) {
   EXPECT_LT(faded.difference(dark), 0.5) << "and is gone once it has faded";
 }
 
+// A hit droid flashes in the window: the same frame after the same grenade, once with its
+// flash and once with a droid that has none, differs where the droid stands, in the flash's hot
+// colour, and nowhere else.
+TEST_F(Screenshot, AHitDroidFlashesOverItsModel) {
+  const fs::path content = dir_ / "content";
+  fs::copy(ZORVEX_SOURCE_CONTENT, content, fs::copy_options::recursive);
+  auto scene = [&](const std::string& name, bool flash) {
+    const std::string use_material = flash ? "true" : "false";
+    // The stand-in player wakes the turret; the grenade goes off behind it 0.2 s in.
+    std::ofstream(content / "scenes" / (name + ".json")) << R"({"objects": [
+      {"name": "Cam", "tag": "MainCamera", "position": [0, 1.4, -5], "rotation": [5, 0, 0],
+       "components": [{"type": "Camera"}]},
+      {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "kind": 0}]},
+      {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider",
+       "size": [30, 1, 30]}, {"type": "MeshRenderer", "size": [30, 1, 30],
+       "materials": [{"colors": {"_Color": "#c8b48a"}}]}]},
+      {"name": "Player", "tag": "Player", "position": [0, 1, -7], "components": [
+       {"type": "SphereCollider", "radius": 0.5}, {"type": "Rigidbody", "is_kinematic": true}]},
+      {"template": "droid_turret", "position": [0, 0, 0], "rotation": [0, 180, 0],
+       "set": {".": {"DroidHealth": {"useMaterial": )" + use_material +
+                                                                R"(}}}},
+      {"template": "grenade", "position": [0, 0.1, 1.2], "set": {".": {"GrenadeProjectile":
+       {"fuseTime": 0.2, "explosionRadius": 3, "explosionDamage": 10, "explosionForce": 0}}}}]})";
+  };
+  scene("flash", true);
+  scene("still", false);
+  auto args = [&](const std::string& name) {
+    return std::vector<std::string>{"--content", content.string(), "--scene", name};
+  };
+  // A few frames after the blast the flash is near its height.
+  const Picture flashed = shot("flashed.png", args("flash"), 20);
+  const Picture still = shot("still.png", args("still"), 20);
+  ASSERT_EQ(flashed.width, 1280);
+  ASSERT_EQ(still.width, 1280);
+  // The turret's column, in the middle of the picture.
+  const auto hot = flashed.mean(625, 340, 655, 420), plain = still.mean(625, 340, 655, 420);
+  EXPECT_GT(flashed.difference(still, 625, 340, 655, 420), 40.0);
+  EXPECT_GT(hot[0] - hot[1], plain[0] - plain[1] + 80.0) << "red where the droid is";
+  EXPECT_LT(flashed.difference(still, 0, 0, 200, 120), 0.5) << "the sky is the same";
+  EXPECT_LT(flashed.difference(still, 0, 600, 200, 720), 0.5) << "the ground is the same";
+}
+
 TEST_F(Screenshot, TextChangeShowsInsideItsRect) {
   const Picture before = shot("before.png", {});
   const Picture after =

@@ -49,7 +49,7 @@ TEST_F(DroidHealthTest, TheLinkIsMadeWhenCreatedAndSurvivesTheDroid) {
   d.health = 80.f;
   ASSERT_TRUE(d._char);
   CharacterDamage& link = *d._char;
-  const auto droid = zx::ref_to(d);  // reads empty once the droid is gone and freed
+  const auto droid = zx::ref_to(d);               // reads empty once the droid is gone and freed
   EXPECT_EQ(link.transform().parent(), nullptr);  // out of the droid's hierarchy
   EXPECT_FALSE(d.enabled());                      // it needs no frames
   step();
@@ -100,7 +100,7 @@ TEST_F(DroidHealthTest, HitsThatCannotHurtChangeNothing) {
   }
 }
 
-TEST_F(DroidHealthTest, AHitTellsTheAnimatorWhereItCameFromAndFlashesTheSharedMaterial) {
+TEST_F(DroidHealthTest, AHitTellsTheAnimatorWhereItCameFromAndFlashesEveryPart) {
   Object& root = object("Droid", {0, 0, 0});
   root.transform().set_rotation(from_euler({0, 90, 0}));  // facing +x
   auto* animator = root.add_component<Animator>();
@@ -109,14 +109,16 @@ TEST_F(DroidHealthTest, AHitTellsTheAnimatorWhereItCameFromAndFlashesTheSharedMa
   for (int i = 0; i < 2; ++i) {
     parts[i] = object(i ? "Head" : "Body", {0, 0, 0}, &root).add_component<MeshRenderer>();
     parts[i]->material().set_color("_DamageColor", {1, 0, 0, 0});
+    parts[i]->material().set_color(i ? Color{0, 0, 1, 1} : Color{0, 1, 0, 1});
   }
   auto* d = root.add_component<DroidHealth>();
   d->useMaterial = true;
   // useMaterial is a template value, read when the droid is created; this one is set after.
   d->awake();
   ASSERT_TRUE(d->material);
-  EXPECT_EQ(parts[0]->shared_material_ptr(), d->material);
-  EXPECT_EQ(parts[1]->shared_material_ptr(), d->material);
+  // Each part keeps its own look; the flash is laid over them.
+  EXPECT_EQ(parts[0]->shared_material().color(), (Color{0, 1, 0, 1}));
+  EXPECT_EQ(parts[1]->shared_material().color(), (Color{0, 0, 1, 1}));
   step();
 
   d->OnDamage(DamageInfo(DamageType::Bullet, 25.f, {1, 0, 0}));
@@ -128,14 +130,25 @@ TEST_F(DroidHealthTest, AHitTellsTheAnimatorWhereItCameFromAndFlashesTheSharedMa
 
   // Up in 0.1 s, down in 0.2 s more.
   auto alpha = [&] { return d->material->color("_DamageColor").a; };
+  auto overlaid = [&] {
+    for (MeshRenderer* part : parts)
+      if (part->overlay() != d->material->color("_DamageColor")) return false;
+    return true;
+  };
   EXPECT_GT(alpha(), 0.f);
+  EXPECT_TRUE(overlaid());
   run(0.1f);
   EXPECT_FLOAT_EQ(alpha(), 1.f);
+  EXPECT_TRUE(overlaid());
   run(0.12f);
   EXPECT_GT(alpha(), 0.f);
   EXPECT_LT(alpha(), 1.f);
+  EXPECT_TRUE(overlaid());
   run(0.12f);
   EXPECT_FLOAT_EQ(alpha(), 0.f);
+  for (MeshRenderer* part : parts) EXPECT_FALSE(part->overlay());
+  EXPECT_EQ(parts[0]->shared_material().color(), (Color{0, 1, 0, 1}));
+  EXPECT_EQ(parts[1]->shared_material().color(), (Color{0, 0, 1, 1}));
 }
 
 TEST_F(DroidHealthTest, DeathIsCountedOnceWhoeverReportsItAndLaterHitsAreIgnored) {

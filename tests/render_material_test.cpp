@@ -65,6 +65,38 @@ TEST_F(RenderMaterial, OwnCopyLeavesSharersAloneWhileSharedChangesReachAll) {
   EXPECT_EQ(bare.material_count(), 1u);
 }
 
+// The renderer's own flash overlay wins over its material's; without either nothing is laid
+// over, and setting one never touches the materials.
+TEST_F(RenderMaterial, OverlayComesFromTheRendererElseItsMaterial) {
+  const Color flash{1, 0.2f, 0.1f, 0.6f};
+  Material plain, flashing;
+  flashing.set_color("_DamageColor", {0, 1, 0, 0.3f});
+  const struct {
+    const char* what;
+    const Material* material;
+    bool overlay;
+    Color expected;
+  } cases[] = {
+      {"nothing", &plain, false, Color::clear()},
+      {"default material", nullptr, false, Color::clear()},
+      {"the material's", &flashing, false, {0, 1, 0, 0.3f}},
+      {"the renderer's over a plain one", &plain, true, flash},
+      {"the renderer's over the material's", &flashing, true, flash},
+      {"the renderer's over the default", nullptr, true, flash},
+  };
+  MeshRenderer& r = renderer("Part");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.overlay)
+      r.set_overlay(flash);
+    else
+      r.clear_overlay();
+    EXPECT_EQ(r.overlay_for(c.material), c.expected);
+  }
+  EXPECT_EQ(r.material_count(), 0u);
+  EXPECT_FALSE(plain.has_color("_DamageColor"));
+}
+
 TEST_F(RenderMaterial, HierarchyGetsOneSharedCopy) {
   auto body = std::make_shared<Material>("body");
   body->set_color("_TintColor", kRed);

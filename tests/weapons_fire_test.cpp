@@ -8,6 +8,7 @@
 #include "enemies/DroidHealth.h"
 #include "enemies/EnemyVehicleHealth.h"
 #include "enemies/LocationDamage.h"
+#include "platform/render/mesh_renderer.h"
 #include "player/GrenadeProjectile.h"
 #include "player/RocketProjectile.h"
 #include "tests/weapons_fixture.h"
@@ -207,6 +208,49 @@ TEST_F(WeaponFire, ADroidKilledByShotsIsReportedOnce) {
   EXPECT_EQ(rifle.shotsFired, 6);
   EXPECT_LE(droid.health, 0.f);
   EXPECT_EQ(waves->deaths, 1);
+}
+
+// The machines are models drawn part by part in the model's own materials: a shot lays the
+// flash over every part while it lasts, and takes it off again, their materials untouched.
+TEST_F(WeaponFire, AShotDroidFlashesInEveryPartAndThenNotAtAll) {
+  ready_player();
+  WeaponBehavior& rifle = hold(kRifle);
+  // Droids sleep, switched off, until the player comes near: a stand-in behind him wakes it.
+  Object& stand_in = box("Stand-in", {0.f, 1.f, -4.f}, glm::vec3(0.5f));
+  stand_in.set_tag("Player");
+  stand_in.add_component<Rigidbody>()->set_kinematic(true);
+  Object* droid = world().scenes().instantiate(TemplateRef{"droid_turret"}, {0.f, 0.5f, 3.f},
+                                               glm::quat(1, 0, 0, 0));
+  ASSERT_NE(droid, nullptr);
+  DroidHealth* health = droid->get_component<DroidHealth>();
+  ASSERT_NE(health, nullptr);
+  const std::vector<MeshRenderer*> parts = droid->get_components_in_children<MeshRenderer>(true);
+  ASSERT_GE(parts.size(), 2u);
+  auto flashing = [&] {
+    size_t n = 0;
+    for (MeshRenderer* part : parts) {
+      EXPECT_EQ(part->material_count(), 0u) << part->object().name() << " keeps the model's";
+      if (part->overlay() && part->overlay()->a > 0.f) ++n;
+    }
+    return n;
+  };
+  step(0.1f);
+  ASSERT_TRUE(droid->active_in_scene());
+  EXPECT_EQ(flashing(), 0u);
+
+  input_->fireHold = true;
+  step(1.f / 60);
+  input_->fireHold = false;
+  ASSERT_EQ(rifle.shotsFired, 1);
+  EXPECT_LT(health->health, health->maxHealth);
+  step(0.1f);
+  ASSERT_EQ(flashing(), parts.size());
+  const Color shown = *parts[0]->overlay();
+  EXPECT_GT(shown.r, shown.g) << "a hot colour, not white";
+  EXPECT_GT(shown.a, 0.8f);
+  step(0.4f);
+  EXPECT_EQ(flashing(), 0u);
+  for (MeshRenderer* part : parts) EXPECT_FALSE(part->overlay());
 }
 
 TEST_F(WeaponFire, ShotsPassThePlayersOwnLayersAndPushRigidBodies) {

@@ -6,6 +6,11 @@
 
 namespace Rustborn {
 
+namespace {
+// The flash of a droid whose material names none: a hot red-orange, unseen until it rises.
+constexpr zx::Color kFlashColor{1.f, 0.2f, 0.1f, 0.f};
+}  // namespace
+
 void Health::describe(zx::Describe<Health>& d) {
   describe_health(d);
 }
@@ -16,10 +21,14 @@ void Health::awake() {
   if (useMaterial) {
     std::vector<zx::MeshRenderer*> renderers =
         object().get_components_in_children<zx::MeshRenderer>(true);
-    if (!renderers.empty() && renderers.front()->material_count() > 0) {
-      material = std::make_shared<zx::Material>(renderers.front()->shared_material());
-      for (zx::MeshRenderer* r : renderers) r->set_shared_material(material);
-    }
+    // Models draw with their own materials and have no slot to copy; asking for one would
+    // give them a blank material in place of theirs.
+    material = !renderers.empty() && renderers.front()->material_count() > 0
+                   ? std::make_shared<zx::Material>(renderers.front()->shared_material())
+                   : std::make_shared<zx::Material>();
+    if (!material->has_color("_DamageColor")) material->set_color("_DamageColor", kFlashColor);
+    flashed_.clear();
+    for (zx::MeshRenderer* r : renderers) flashed_.push_back(zx::ref_to(*r));
   }
   // Separately damageable parts (none on the droids of the game) take the hits themselves.
   componentBased = object().get_component_in_children<ComponentHealth>(true) != nullptr;
@@ -72,13 +81,25 @@ zx::Routine Health::DamageFlash() {
   while (c.a < 1.f) {
     c.a = std::min(1.f, c.a + damageUpdateSpeed * world().time().delta_time());
     material->set_color("_DamageColor", c);
+    ShowFlash(c);
     co_await zx::next_frame();
   }
   co_await zx::next_frame();
   while (c.a > 0.f) {
     c.a = std::max(0.f, c.a - damageUpdateSpeed * 0.5f * world().time().delta_time());
     material->set_color("_DamageColor", c);
+    ShowFlash(c);
     co_await zx::next_frame();
+  }
+}
+
+void Health::ShowFlash(const zx::Color& c) {
+  for (const zx::Ref<zx::MeshRenderer>& r : flashed_) {
+    if (!r) continue;
+    if (c.a > 0.f)
+      r->set_overlay(c);
+    else
+      r->clear_overlay();
   }
 }
 

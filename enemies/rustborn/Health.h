@@ -1,17 +1,19 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "enemies/DamageInfo.h"
 #include "platform/anim/animator.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/describe.h"
 
 namespace Rustborn {
 
 // A droid's health: takes DamageInfo hits, tells the animator where they came from, flashes
-// the droid's material and dies at 0. It keeps itself disabled (it needs no frames); only
-// regeneration enables it.
+// the droid (every renderer under it, over their own materials) and dies at 0. It keeps itself
+// disabled (it needs no frames); only regeneration enables it.
 class Health : public zx::Component, public IHealth {
   ZX_COMPONENT_NAMED(Health, "Rustborn.Health")
  public:
@@ -27,7 +29,9 @@ class Health : public zx::Component, public IHealth {
   bool componentBased = false;
   float lastDamageTime = 0.f;
   zx::Ref<zx::Animator> animator;
-  std::shared_ptr<zx::Material> material;  // shared by all the droid's mesh renderers
+  // The flash's colour in "_DamageColor", laid over all the droid's mesh renderers while it
+  // flashes; their own materials stay as they are.
+  std::shared_ptr<zx::Material> material;
   float damageUpdateSpeed = 10.f;
   zx::RoutineId materialDamageCoroutine;
 
@@ -62,7 +66,10 @@ class Health : public zx::Component, public IHealth {
  private:
   zx::Routine DamageFlash();
   zx::Routine Regenerate();
+  // The flash colour onto every renderer of the droid; none once it has faded.
+  void ShowFlash(const zx::Color& c);
   bool regenerating_ = false;
+  std::vector<zx::Ref<zx::MeshRenderer>> flashed_;
 };
 
 }  // namespace Rustborn

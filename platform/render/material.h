@@ -13,7 +13,8 @@
 namespace zx {
 
 // How a surface is drawn: a main texture and named colour, number and texture-scale
-// properties ("_Color", "_TintColor", "_EmissionColor", "_MainTex"...). Renderers hold
+// properties ("_Color", "_TintColor", "_EmissionColor", "_MainTex"...). "_DamageColor" is the
+// flash overlay: the drawn surface is blended toward its colour by its alpha. Renderers hold
 // materials through shared pointers, so several renderers can draw with the same one.
 class Material {
  public:

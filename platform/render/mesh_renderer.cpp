@@ -79,6 +79,12 @@ void MeshRenderer::set_shared_materials(std::vector<std::shared_ptr<Material>> m
   own_.assign(materials_.size(), false);
 }
 
+Color MeshRenderer::overlay_for(const Material* material) const {
+  if (overlay_) return *overlay_;
+  if (material && material->has_color("_DamageColor")) return material->color("_DamageColor");
+  return Color::clear();
+}
+
 std::shared_ptr<Material> share_material_copy(Object& root, bool include_inactive) {
   const std::vector<MeshRenderer*> renderers =
       root.get_components_in_children<MeshRenderer>(include_inactive);

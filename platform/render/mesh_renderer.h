@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,22 @@ class MeshRenderer final : public Component {
   // Every slot, for a drawer; a null slot draws with a default material.
   const std::vector<std::shared_ptr<Material>>& materials() const { return materials_; }
 
+  // The flash overlay: a colour every surface this renderer draws is blended toward by the
+  // colour's alpha, whatever its materials, so a model of several materials can flash without
+  // losing them. Without one, a material's own "_DamageColor" property is its overlay.
+  const std::optional<Color>& overlay() const { return overlay_; }
+  void set_overlay(const Color& c) { overlay_ = c; }
+  void clear_overlay() { overlay_.reset(); }
+  // What a drawer lays over a surface drawn with `material` (null: the default material);
+  // alpha 0 for nothing.
+  Color overlay_for(const Material* material) const;
+
  private:
   std::shared_ptr<Material>& slot_ref(size_t slot);
 
   std::vector<std::shared_ptr<Material>> materials_;
   std::vector<bool> own_;  // per slot: this renderer's copy
+  std::optional<Color> overlay_;
 };
 
 // Gives every renderer under `root` (itself included) one new copy of the first renderer's

@@ -40,6 +40,8 @@ uniform sampler2D u_emissive_map;
 uniform sampler2D u_metal_rough_map;
 uniform float u_normal_scale;
 uniform vec2 u_metal_rough;
+// The flash overlay: the shaded colour is blended toward rgb by a.
+uniform vec4 u_overlay;
 out vec4 o_color;
 
 vec3 to_linear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
@@ -112,6 +114,7 @@ void main() {
   if (u_has_emissive_map != 0) emission *= to_linear(texture(u_emissive_map, v_uv).rgb);
   vec3 c = tone_map(base * light + highlight + emission * 1.5);
   c = pow(c, vec3(1.0 / 2.2));
+  c = mix(c, u_overlay.rgb, clamp(u_overlay.a, 0.0, 1.0));
   float d = length(u_eye - v_world);
   float fog = smoothstep(u_fog_range.x, u_fog_range.y, d);
   o_color = vec4(mix(c, u_fog_color, fog), u_color.a * texel.a);
@@ -152,6 +155,7 @@ void apply_lit_surface(const GlProgram& p, const LitSurface& s) {
   p.set("u_color", s.color);
   p.set("u_emission", s.emission);
   p.set("u_gloss", s.gloss);
+  p.set("u_overlay", s.overlay);
   const std::pair<const char*, GLuint> maps[] = {{"u_has_normal_map", s.normal_map},
                                                  {"u_has_emissive_map", s.emissive_map},
                                                  {"u_has_metal_rough_map", s.metal_rough_map}};

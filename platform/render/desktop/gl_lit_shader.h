@@ -49,6 +49,8 @@ struct LitSurface {
   GLuint normal_map = 0, emissive_map = 0, metal_rough_map = 0;
   float normal_scale = 1.f;
   glm::vec2 metal_rough{0.f, 1.f};
+  // The flash overlay, as on screen: the lit colour is blended toward rgb by a (0: none).
+  glm::vec4 overlay{0.f};
 };
 
 // Texture units the shader uses: 0 the surface's texture, 1 the shadow map, 2 the normal

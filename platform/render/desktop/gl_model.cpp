@@ -240,6 +240,8 @@ bool GlRenderer::collect_model(const MeshRenderer& r, Item item) {
       const Material* own = slot < r.materials().size() ? r.materials()[slot].get() : nullptr;
       it.material = own ? own : &gl->material(mp.material);
       it.maps = gl->maps(mp.material);
+      const Color overlay = r.overlay_for(it.material);
+      it.overlay = {overlay.r, overlay.g, overlay.b, overlay.a};
       // One contact shadow per renderer, not one per primitive.
       if (!first) it.object = nullptr;
       first = false;

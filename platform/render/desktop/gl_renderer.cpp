@@ -602,6 +602,7 @@ void GlRenderer::collect(const std::vector<MeshRenderer*>& renderers, const Came
     item.mesh = mesh_for(*r, scale);
     item.model = glm::scale(r->transform().local_to_world(), scale);
     item.material = !r->materials().empty() ? r->materials()[0].get() : nullptr;
+    item.overlay = to_vec4(r->overlay_for(item.material));
     items_.push_back(item);
   }
   if (!show_colliders_) return;
@@ -696,6 +697,7 @@ void GlRenderer::apply_surface(const GlProgram& program, const Item& item) {
   const Color e = m.has_color("_EmissionColor") ? m.color("_EmissionColor") : Color::black();
   surface.emission = glm::vec3(e.r, e.g, e.b);
   surface.gloss = m.has_float("_Glossiness") ? m.get_float("_Glossiness") : 0.25f;
+  surface.overlay = item.overlay;
   const TextureCache::Texture* t = textures_.find(m.texture);
   surface.texture = t ? t->id : textures_.white();
   if (item.maps && quality_.surface_maps && show_surface_maps_) {
@@ -725,7 +727,7 @@ void GlRenderer::draw_meshes(const Camera& camera, const Lighting& lighting) {
     program.set("u_model", item.model);
     program.set("u_normal_matrix", glm::transpose(glm::inverse(glm::mat3(item.model))));
     // Neighbours in the sorted list often share a surface: set it once for the run.
-    const SurfaceKey key{item.material, item.maps};
+    const SurfaceKey key{item.material, item.maps, item.overlay};
     if (!state.surface || *state.surface != key) {
       apply_surface(program, item);
       state.last = key;

@@ -76,12 +76,14 @@ class GlRenderer {
     glm::mat4 model{1.f};
     const Material* material = nullptr;  // null: the default material
     const SurfaceMaps* maps = nullptr;   // a model material's extra pictures
+    glm::vec4 overlay{0.f};              // the renderer's flash overlay on this surface
     glm::vec3 min{0.f}, max{0.f};        // world bounds
     const Object* object = nullptr;
   };
   struct SurfaceKey {
     const Material* material = nullptr;
     const SurfaceMaps* maps = nullptr;
+    glm::vec4 overlay{0.f};
     bool operator==(const SurfaceKey&) const = default;
   };
   // One pass's programs (the plain and the skinned vertex stage) and what is already set.
