@@ -10,15 +10,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/test_files.h"
+
 namespace zx {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::read_file;
 
 TEST(AtomicFile, ReplacesWholeOrLeavesTheOldFile) {
   std::string pattern = (fs::path(::testing::TempDir()) / "atomic_XXXXXX").string();

@@ -16,28 +16,20 @@
 #include <thread>
 #include <vector>
 
+#include "tests/test_files.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using test::read_file;
+using test::write_file;
 
 struct Outcome {
   int code = -1;
   std::string out, err;
 };
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void write_file(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
 
 class CliTest : public ::testing::Test {
  protected:

@@ -12,22 +12,19 @@
 #include "platform/scene/describe.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/profile_store.h"
+#include "tests/test_files.h"
 
 namespace zx {
 namespace {
 
 namespace fs = std::filesystem;
+using test::write_file;
 using Json = nlohmann::json;
 
 fs::path make_temp_dir(const char* stem) {
   std::string pattern = (fs::path(::testing::TempDir()) / (std::string(stem) + "_XXXXXX")).string();
   EXPECT_NE(mkdtemp(pattern.data()), nullptr);
   return pattern;
-}
-
-void write_file(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file) << text;
 }
 
 // Panel carries two counters and a caption; Off is an inactive root with a child.

@@ -22,11 +22,14 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/scene/describe.h"
+#include "tests/test_files.h"
 
 namespace zx {
 namespace {
 
 namespace fs = std::filesystem;
+using test::read_file;
+using test::write_file;
 using Type = ProfileStore::Type;
 
 class ProfileStoreTest : public ::testing::Test {
@@ -56,16 +59,6 @@ class ProfileStoreTest : public ::testing::Test {
   fs::path path_;
   Log log_;
 };
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::uint32_t bits(float value) {
   return std::bit_cast<std::uint32_t>(value);

@@ -19,26 +19,17 @@
 
 #include "app/simulate.h"
 #include "platform/core/picture.h"
+#include "tests/test_files.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using test::read_file;
+using test::write_file;
 using zx::ChildJob;
 using zx::ChildResult;
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void write_file(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
 
 std::vector<std::string> split(const std::string& text, char by) {
   std::vector<std::string> out;
