@@ -7,6 +7,7 @@
 #include <stb_image.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -105,8 +106,12 @@ class Screenshot : public ::testing::Test {
       args.insert(args.begin(), {"/usr/bin/env", std::string("LD_PRELOAD=") + driver,
                                  "ASAN_OPTIONS=verify_asan_link_order=0"});
 #endif
+    // Parallel tests each start their search for a free display at their own number: two
+    // servers racing for the same one leave a client talking to the other's, unauthorised.
     if (with_display)
-      args.insert(args.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1920x1080x24"});
+      args.insert(args.begin(),
+                  {"/usr/bin/xvfb-run", "-a", "-n", std::to_string(100 + getpid() % 20000), "-s",
+                   "-screen 0 1920x1080x24"});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -99,7 +99,7 @@ for line in "mode: campaign" "level: 1" "seed: 1" "outcome: won"; do
 done
 
 # A picture drawn by the installed desktop module.
-installed xvfb-run -a -s "-screen 0 1280x720x24" "$bin" --profile "$scratch/shot.db" \
+installed xvfb-run -a -n $((100 + $$ % 20000)) -s "-screen 0 1280x720x24" "$bin" --profile "$scratch/shot.db" \
   --screenshot "$scratch/shot.png" --frames 3 --size 320x180 >/dev/null 2>"$scratch/shot.err" ||
   { cat "$scratch/shot.err" >&2; fail "the installed copy drew no picture"; }
 [ "$(png_size "$scratch/shot.png")" = "320 180" ] || fail "the picture is $(png_size "$scratch/shot.png")"
