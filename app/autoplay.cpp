@@ -66,6 +66,11 @@ constexpr float kBackOffWithin = 5.f;
 constexpr float kSightRange = 90.f;
 constexpr float kLowHealth = 0.4f;
 constexpr float kCoverHealth = 0.45f;
+// An enemy this far above the robot's middle, and this near across, may stand on a deck that
+// hides it from below; the robot's gun is about kVantageEye above its feet.
+constexpr float kAboveBy = 2.f;
+constexpr float kVantageWithin = 10.f;
+constexpr float kVantageEye = 1.5f;
 // Seconds after which a target not yet killed is left alone, and for how long.
 constexpr double kGiveUpAfter = 20.0;
 constexpr double kGiveUpFor = 15.0;
@@ -645,13 +650,56 @@ glm::vec3 Autoplay::choose_destination(const Enemy* target, const Enemy* seen, b
   if (!target) return me;
   Object* t = target->object.get();
   const glm::vec3 at = t ? t->transform().position() : me;
-  if (!target->visible || target->distance > kApproachBeyond || melee_in_hand()) return at;
+  if (!target->visible) return approach(me, target->chest, at);
+  if (target->distance > kApproachBeyond || melee_in_hand()) return at;
   if (target->distance < kBackOffWithin) {
     glm::vec3 away = me - at;
     away.y = 0.f;
     if (horizontal_length(away) > 1e-3f) return me + glm::normalize(away) * 3.f;
   }
   return me;
+}
+
+std::optional<glm::vec3> Autoplay::vantage_point(const glm::vec3& from, const glm::vec3& point) {
+  const double now = world_.time().time();
+  if (now - vantage_at_ < 1.0 && glm::length(point - vantage_for_) < 1.f) return vantage_;
+  vantage_at_ = now;
+  vantage_for_ = point;
+  vantage_.reset();
+  auto* physics = world_.service<Physics>();
+  auto* nav = world_.service<NavService>();
+  if (!physics || !nav || !nav->has_mesh()) return vantage_;
+  const LayerMask mask = all_but(kPlayerLayers | kSoldierLayers);
+  float best = 1e9f;
+  constexpr int kDirections = 16;
+  for (float radius : {6.f, 9.f, 13.f, 18.f}) {
+    for (int i = 0; i < kDirections; ++i) {
+      const float a = glm::radians(360.f * static_cast<float>(i) / kDirections);
+      const glm::vec3 probe = point + glm::vec3(std::sin(a) * radius, 0.f, std::cos(a) * radius);
+      const auto on_mesh = nav->sample_position(probe - glm::vec3(0.f, point.y, 0.f), 2.f);
+      if (!on_mesh) continue;
+      const glm::vec3 eye = *on_mesh + glm::vec3(0.f, kVantageEye, 0.f);
+      // Short of the point: the enemy's own body is no wall.
+      const glm::vec3 to = point - eye;
+      const float d = glm::length(to);
+      if (d < 1e-3f || physics->linecast(eye, point - to / d * 0.6f, mask, QueryTriggers::Ignore))
+        continue;
+      const float cost = glm::length(*on_mesh - from);
+      if (cost < best) {
+        best = cost;
+        vantage_ = *on_mesh;
+      }
+    }
+    if (vantage_) break;
+  }
+  return vantage_;
+}
+
+glm::vec3 Autoplay::approach(const glm::vec3& from, const glm::vec3& point,
+                             const glm::vec3& ground) {
+  const bool above = point.y - from.y > kAboveBy;
+  if (!above || horizontal_length(point - from) > kVantageWithin) return ground;
+  return vantage_point(from, point).value_or(ground);
 }
 
 // The mesh under a body's feet: straight down, so that the top of a crate beside it never

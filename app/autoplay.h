@@ -194,6 +194,12 @@ class Autoplay {
   bool gun_with_rounds() const;
   glm::vec3 choose_destination(const Enemy* target, const Enemy* seen, bool want_cover);
   std::optional<glm::vec3> find_cover(const glm::vec3& from, const glm::vec3& threat);
+  // A spot on the mesh, nearest the bot first, from which a shot reaches `point`: walking up
+  // to a soldier on a tower ends under its deck, where neither side sees the other.
+  std::optional<glm::vec3> vantage_point(const glm::vec3& from, const glm::vec3& point);
+  // Where to walk from `from` (the robot's middle) to get `point` in sight: a vantage point
+  // when it is up above the robot and near, else `ground`, the point's own spot.
+  glm::vec3 approach(const glm::vec3& from, const glm::vec3& point, const glm::vec3& ground);
   glm::vec3 on_mesh_below(const glm::vec3& point) const;
   glm::vec3 next_corner(const glm::vec3& from, const glm::vec3& to);
   void walk(AutoplayIntent& in, const glm::vec3& towards, bool strafe);
@@ -240,6 +246,9 @@ class Autoplay {
   double path_at_ = -100.0;
   std::optional<glm::vec3> cover_;
   double cover_at_ = -100.0;
+  std::optional<glm::vec3> vantage_;
+  glm::vec3 vantage_for_{0.f};  // the point it looks at
+  double vantage_at_ = -100.0;
   float strafe_sign_ = 1.f;
   double strafe_until_ = 0.0;
   glm::vec3 last_position_{0.f};

@@ -277,7 +277,7 @@ void Autoplay::fair_fight(FPSPlayer& p, const glm::vec3& eye, const glm::vec3& f
   if (seen) {
     explore_to_.reset();
   } else if (remembered) {
-    goal = remembered->chest - glm::vec3(0.f, kEyeHeight, 0.f);
+    goal = approach(me, remembered->chest, remembered->chest - glm::vec3(0.f, kEyeHeight, 0.f));
     look_at = remembered->chest;
     explore_to_.reset();
     // Got there and nobody: forget it.

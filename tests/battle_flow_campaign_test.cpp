@@ -49,6 +49,13 @@ TEST_F(BattleFlowCampaign, WavesFollowThePlayerAndTheLastOneEndsInVictoryAfterTh
   }
   EXPECT_FALSE(battle_session().victory);
 
+  // Every wave of the level before the last leaves the battle going.
+  const int wave_count = static_cast<int>(waves().MyLevels[1].NumOfWaves.size());
+  ASSERT_GE(wave_count, 2);
+  while (waves().WaveSpawned < wave_count) {
+    kill_all();
+    EXPECT_FALSE(battle_session().victory) << "after wave " << waves().WaveSpawned - 1;
+  }
   kill_all();
   EXPECT_TRUE(battle_session().victory);
   auto* character = player().object().get_component<PlayerCharacter>();
@@ -71,9 +78,11 @@ TEST_F(BattleFlowCampaign, ProfileWritesCommitOnceAFrameAndThePayOutAtOnce) {
   const int coins = profile().get_int(keys::kTotalCoins);
   press_start();
   step(10);
-  kill_all();
-  step();
-  kill_all();
+  for (int wave = 0; wave < 10 && !battle_session().victory; ++wave) {
+    kill_all();
+    step();
+  }
+  ASSERT_TRUE(battle_session().victory);
   long long most = 0;
   for (int frames = 0; profile().get_int(keys::kTotalCoins) == coins && frames < 600; ++frames) {
     const long long before = profile().commits();
@@ -286,11 +295,13 @@ TEST_F(BattleFlowCampaign, SurvivalRefillsTwoOrThreeOnFreeRoutesAndIsNeverLostBy
   EXPECT_FALSE(battle_session().victory);
 
   player().ApplyDamage(1e6f);
+  // Back at full health at once; the hunters may well hit it again in the seconds after.
+  EXPECT_EQ(player().hitPoints, player().maximumHitPoints);
   manager().CallGameFail();
   step_seconds(3.f);
   EXPECT_FALSE(hud().is_game_ended);
   EXPECT_FALSE(manager().GameEndedStopShooting);
-  EXPECT_EQ(player().hitPoints, player().maximumHitPoints);
+  EXPECT_GT(player().hitPoints, 0.f);
   EXPECT_EQ(player().MyLifes, 1);
 }
 

@@ -58,7 +58,10 @@ class DroidBattle : public ::testing::Test {
 };
 
 TEST_F(DroidBattle, TheBotWinsLevelsWithDroidsAndAVehicleAndDestroysThem) {
-  for (const auto& [level, seed] : {std::pair{4, 2}, std::pair{6, 1}, std::pair{7, 3}}) {
+  // Level 7 on seed 13 left a sniper on a tower's deck with the bot under it, until the end
+  // of time.
+  for (const auto& [level, seed] :
+       {std::pair{4, 2}, std::pair{6, 1}, std::pair{7, 3}, std::pair{7, 13}}) {
     SCOPED_TRACE("level " + std::to_string(level));
     wins_and_destroys_the_machines(level, seed);
     engine_.reset();
@@ -157,6 +160,53 @@ TEST_F(DroidBattleItems, TheTrucksRidersStayAboardAndLeaveTheRegistryWhenItBlows
   for (const Ref<AI>& r : riders) EXPECT_FALSE(r && registered(r.get()));
   for (const Ref<AI>& n : registry->Npcs) EXPECT_TRUE(n) << "no dangling entry";
   EXPECT_EQ(battle_session().soldier_killed, killed) << "riders are no kills";
+}
+
+}  // namespace
+}  // namespace zx
+
+namespace zx {
+namespace {
+
+class BotAndSniper : public battle_flow::BattleFlow {};
+
+// Walking straight at a sniper on a tower ends under its deck, where neither the robot nor the
+// sniper sees the other: the battle never ended. Each bot, standing there with the sniper the
+// last enemy of the battle, steps out to where it sees him and wins.
+TEST_F(BotAndSniper, TheBotUnderASnipersTowerStepsOutAndWins) {
+  for (AutoplaySkill skill : {AutoplaySkill::perfect, AutoplaySkill::average}) {
+    SCOPED_TRACE(autoplay_skill_name(skill));
+    launch({.level = 1});
+    AutoplaySettings s;
+    s.skill = skill;
+    Autoplay& bot = install_autoplay(world(), profile(), s);
+    for (int f = 0; f < 600 && bot.stage() != Autoplay::Stage::Fight; ++f) step();
+    ASSERT_EQ(bot.stage(), Autoplay::Stage::Fight);
+    kill_all();
+    step(2);
+    ASSERT_EQ(waves().WaveSpawned, 2);  // the last wave
+    ASSERT_FALSE(starter().sniper_points().empty());
+    const Object* post = starter().sniper_points().front().get();
+    ASSERT_NE(post, nullptr);
+    // One more of the wave, on the tower's deck, as the wave places its snipers.
+    const glm::vec3 deck = post->transform().position();
+    Object* sniper = world().scenes().instantiate(waves().SniperEnemy, deck, {1.f, 0.f, 0.f, 0.f});
+    ASSERT_NE(sniper, nullptr);
+    auto* health = sniper->get_component<CharacterDamage>();
+    ASSERT_NE(health, nullptr);
+    health->WaveSystemScript = EnemyWaveSystem::instance;
+    waves().EnemySpawned.push_back(sniper->ref());
+    waves().TotalEnemiesSpawned += 1;
+    for (Object* e : living_enemies())
+      if (e != sniper) kill(*e);
+    player().transform().set_position({deck.x, 1.f, deck.z});
+    const Ref<Object> held = sniper->ref();
+    for (int f = 0; f < 60 * 120 && bot.stage() == Autoplay::Stage::Fight; ++f) step();
+    EXPECT_TRUE(hud().is_game_ended);
+    EXPECT_TRUE(hud().game_status);
+    const CharacterDamage* left = held ? held->get_component<CharacterDamage>() : nullptr;
+    EXPECT_TRUE(!left || left->dead);
+  }
 }
 
 }  // namespace

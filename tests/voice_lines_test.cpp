@@ -358,6 +358,14 @@ TEST_F(VoiceLines, SpottingAHeadShotANewWaveAndTheWinAreCalledOut) {
   step(30);
   EXPECT_EQ(count_prefixed(heard(from), "wave_sounds_"), 1);
   ASSERT_FALSE(living_enemies().empty()) << "no second wave";
+  // Any waves between come announced too.
+  const int wave_count = static_cast<int>(waves().MyLevels[1].NumOfWaves.size());
+  while (waves().WaveSpawned < wave_count) {
+    from = mark();
+    kill_all();
+    step(30);
+    EXPECT_EQ(count_prefixed(heard(from), "wave_sounds_"), 1) << "wave " << waves().WaveSpawned;
+  }
 
   // The last wave down: the robot's victory ends the battle, with its line.
   from = mark();
