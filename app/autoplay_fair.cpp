@@ -29,6 +29,8 @@
 #include "player/InputControl.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
+#include "state/battle_outcomes.h"
+#include "state/level_layout.h"
 
 namespace zx {
 
@@ -163,6 +165,11 @@ std::optional<glm::vec3> Autoplay::exploration_goal(const glm::vec3& me) {
     };
     for (const NPCSpawner* s : world_.find_objects_of_type<NPCSpawner>(true))
       add(s->object().transform().position());
+    // The wave's spawning points too: a droid there sleeps out of sight until someone comes
+    // near enough to wake it.
+    if (const Ref<LevelLayout> layout = battle_level())
+      for (const Ref<Object>& point : layout->spawning_points())
+        if (const Object* o = point.get()) add(o->transform().position());
     for (const WaypointGroup* g : world_.find_objects_of_type<WaypointGroup>(true))
       for (const Ref<Object>& w : g->wayPoints)
         if (const Object* o = w.get()) add(o->transform().position());

@@ -249,12 +249,19 @@ TEST_F(FairBot, ASoldierBehindTheBotIsNotSeenUntilItIsHeard) {
     ASSERT_NE(soldier, nullptr) << name;
     const int before = shots();
     for (int f = 0; f < 60 * 3; ++f) {
-      // Out of the view, where nothing stands between it and the camera.
-      const glm::vec3 behind = flat(-camera().transform().forward());
-      for (float d : {7.f, 5.f, 9.f, 4.f}) {
-        if (open_line(player_at() + behind * d)) {
-          soldier->transform().set_position(player_at() + behind * d);
-          break;
+      // Out of the view, where nothing stands between it and the camera: straight behind, or
+      // a little to either side when the bot's walk has brought a wall there.
+      const glm::vec3 back = flat(-camera().transform().forward());
+      bool placed = false;
+      for (float turn : {0.f, 30.f, -30.f}) {
+        const float a = glm::radians(turn);
+        const glm::vec3 behind(back.x * std::cos(a) + back.z * std::sin(a), 0.f,
+                               -back.x * std::sin(a) + back.z * std::cos(a));
+        for (float d : {7.f, 5.f, 9.f, 4.f}) {
+          if (!placed && open_line(player_at() + behind * d)) {
+            soldier->transform().set_position(player_at() + behind * d);
+            placed = true;
+          }
         }
       }
       engine_->step();
