@@ -1,6 +1,7 @@
 #include "player/GrenadeProjectile.h"
 
 #include "platform/core/world.h"
+#include "player/WeaponBehavior.h"
 #include "player/WeaponEffects.h"
 #include "player/WeaponHits.h"
 
@@ -21,7 +22,10 @@ void GrenadeProjectile::Explode() {
   if (exploded) return;
   exploded = true;
   const glm::vec3 at = transform().position();
-  apply_player_explosion(world(), at, explosionRadius, explosionDamage, explosionForce, attacker);
+  if (apply_player_explosion(world(), at, explosionRadius, explosionDamage, explosionForce,
+                             attacker) &&
+      launcher)
+    ++launcher->hits;
   if (WeaponEffects::instance) WeaponEffects::instance->ExplosionEffect(at);
   world().destroy(object());
 }

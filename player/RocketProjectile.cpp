@@ -4,6 +4,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
+#include "player/WeaponBehavior.h"
 #include "player/WeaponEffects.h"
 #include "player/WeaponHits.h"
 
@@ -75,8 +76,10 @@ void RocketProjectile::Explode() {
 void RocketProjectile::ExplodeAt(glm::vec3 point) {
   if (exploded) return;
   exploded = true;
-  apply_player_explosion(world(), point, explosionRadius, explosionDamage, explosionForce,
-                         attacker);
+  if (apply_player_explosion(world(), point, explosionRadius, explosionDamage, explosionForce,
+                             attacker) &&
+      launcher)
+    ++launcher->hits;
   if (WeaponEffects::instance) WeaponEffects::instance->ExplosionEffect(point);
   world().destroy(object());
 }

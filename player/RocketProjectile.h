@@ -5,6 +5,8 @@
 #include "platform/core/math.h"
 #include "platform/scene/describe.h"
 
+class WeaponBehavior;
+
 // A rocket: flies straight along its forward and explodes at the first thing it meets, or
 // when its fuel is out.
 class RocketProjectile : public zx::Component {
@@ -17,6 +19,7 @@ class RocketProjectile : public zx::Component {
   float explosionForce = 15.f;
   zx::LayerMask hitLayers{~((1u << 11) | (1u << 20))};
   zx::Ref<zx::Object> attacker;
+  zx::Ref<WeaponBehavior> launcher;  // counts the blast as a hit when it hurts an enemy
   bool exploded = false;
 
   // Sends the rocket off for `shooter`, whose own colliders it passes through.

@@ -332,6 +332,7 @@ void WeaponBehavior::ThrowGrenade() {
   if (!g) return;
   if (auto* grenade = g->get_component<GrenadeProjectile>()) {
     grenade->attacker = Attacker();
+    grenade->launcher = zx::ref_to(*this);
     // The weapon's damage carries its upgrades; the template's is a fallback.
     if (damage > 0) grenade->explosionDamage = static_cast<float>(damage);
   }
@@ -348,6 +349,7 @@ void WeaponBehavior::LaunchRocket() {
   if (!r) return;
   if (auto* rocket = r->get_component<RocketProjectile>()) {
     if (damage > 0) rocket->explosionDamage = static_cast<float>(damage);
+    rocket->launcher = zx::ref_to(*this);
     rocket->Launch(Attacker());
   }
 }

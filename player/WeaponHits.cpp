@@ -68,10 +68,10 @@ bool apply_player_hit(zx::World& world, const zx::RaycastHit& hit, const PlayerH
   return struck;
 }
 
-void apply_player_explosion(zx::World& world, glm::vec3 center, float radius, float damage,
+bool apply_player_explosion(zx::World& world, glm::vec3 center, float radius, float damage,
                             float force, zx::Ref<zx::Object> attacker, zx::LayerMask layers) {
   auto* physics = world.service<zx::Physics>();
-  if (!physics || radius <= 0.f) return;
+  if (!physics || radius <= 0.f) return false;
 
   // One entry per thing hurt, at the strength of its nearest collider: a soldier's many body
   // parts must not multiply the blast.
@@ -115,20 +115,26 @@ void apply_player_explosion(zx::World& world, glm::vec3 center, float radius, fl
   std::vector<zx::Ref<zx::Rigidbody>> pushed;
   for (zx::Rigidbody* b : bodies) pushed.push_back(zx::ref_to(*b));
 
+  bool struck = false;
   for (const Victim& v : victims) {
     zx::Component* handle = v.health.get();
     if (!handle) continue;
     const float amount = damage * v.strength;
     if (amount <= 0.f) continue;
-    if (auto* droid = dynamic_cast<DroidHealth*>(handle))
+    if (auto* droid = dynamic_cast<DroidHealth*>(handle)) {
       hurt_droid(*droid, amount, DamageType::Explosion);
-    else if (auto* vehicle = dynamic_cast<EnemyVehicleHealth*>(handle))
+      struck = true;
+    } else if (auto* vehicle = dynamic_cast<EnemyVehicleHealth*>(handle)) {
       vehicle->ApplyDamage(amount);
-    else if (auto* soldier = dynamic_cast<CharacterDamage*>(handle))
+      struck = true;
+    } else if (auto* soldier = dynamic_cast<CharacterDamage*>(handle)) {
       soldier->ApplyDamage(amount, v.toward, center, attacker, true, true, v.body, force);
-    else if (auto* player = dynamic_cast<FPSPlayer*>(handle))
+      struck = true;
+    } else if (auto* player = dynamic_cast<FPSPlayer*>(handle)) {
       player->ApplyDamage(amount, {}, false);
+    }
   }
   for (auto& b : pushed)
     if (b) b->add_explosion_force(force, center, radius, 1.f, zx::ForceMode::Impulse);
+  return struck;
 }

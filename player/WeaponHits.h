@@ -27,8 +27,9 @@ struct PlayerHit {
 bool apply_player_hit(zx::World& world, const zx::RaycastHit& hit, const PlayerHit& shot);
 
 // Hurts everything damageable within `radius` of `center` once, fading to nothing at the
-// edge, and throws the rigid bodies there away from it.
-void apply_player_explosion(zx::World& world, glm::vec3 center, float radius, float damage,
+// edge, and throws the rigid bodies there away from it; true when it hurt an enemy (a soldier,
+// droid or vehicle).
+bool apply_player_explosion(zx::World& world, glm::vec3 center, float radius, float damage,
                             float force, zx::Ref<zx::Object> attacker,
                             zx::LayerMask layers = zx::LayerMask::everything());
 

@@ -358,6 +358,10 @@ TEST_F(WeaponFire, AThrownGrenadeLeavesForwardAndUpAndCarriesTheWeaponsDamage) {
   const glm::vec3 v = thrown[0]->object().get_component<Rigidbody>()->velocity();
   EXPECT_GT(v.z, 5.f);
   EXPECT_GT(v.y, 0.f);
+  // Its blast meets nobody: thrown, not a hit.
+  step(thrown[0]->fuseTime);
+  EXPECT_TRUE(world().find_objects_of_type<GrenadeProjectile>().empty());
+  EXPECT_EQ(grenades.hits, 0);
 }
 
 TEST_F(WeaponFire, ARocketFliesPastItsShooterAndExplodesAtTheFirstWall) {
@@ -376,6 +380,7 @@ TEST_F(WeaponFire, ARocketFliesPastItsShooterAndExplodesAtTheFirstWall) {
   step(0.5f);
   EXPECT_FALSE(rocket) << "exploded on contact, long before its " << life << " s";
   EXPECT_LT(droid.health, 500.f);
+  EXPECT_EQ(launcher.hits, 1) << "a blast that hurts an enemy is the launcher's hit";
   ASSERT_EQ(count_named("Explosion"), 1u);
   for (Object* r : world().roots()) {
     if (r->name() != "Explosion") continue;
