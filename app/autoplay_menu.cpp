@@ -95,7 +95,10 @@ bool Autoplay::press_battle_button() {
 bool Autoplay::press_level_button(int level) {
   auto* events = world_.service<UiEvents>();
   if (!events) return false;
-  for (Button* b : world_.find_objects_of_type<Button>()) {
+  // Walked by index: a tap that loads a scene at once makes the list anew.
+  for (size_t i = 0; i < lookups_.buttons().size(); ++i) {
+    Button* b = lookups_.buttons()[i].get();
+    if (!b || b->destroyed() || !b->object().active_in_scene()) continue;
     if (!b->can_press() || level_of(*b) != level) continue;
     if (events->tap(b->object()).ok) return true;
   }

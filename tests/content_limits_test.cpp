@@ -11,6 +11,7 @@
 
 #include "platform/render/render_registration.h"
 #include "platform/scene/content_check.h"
+#include "platform/scene/content_json.h"
 #include "platform/scene/scene_file.h"
 #include "tests/test_components.h"
 
@@ -83,6 +84,52 @@ TEST_F(ContentLimits, HostileFilesAreContentErrorsWithTheirPath) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(problems(), expected);
   for (const std::string& p : problems()) EXPECT_THAT(p, Not(HasSubstr("SECRET")));
+}
+
+// The reader drops the layout between tokens before lexing: it must read exactly what the
+// plain parser reads, refuse what it refuses, and place a syntax error where the file has it.
+TEST(ContentJson, ReadsWhatThePlainParserReads) {
+  const std::string texts[] = {
+      "{\n  \"a\" : [ 1 , -2.5e3 ,\ttrue, false , null ],\r\n  \"b\": {}\n}\n",
+      R"({"text": "  spaced  out\t", "quote": "say \"hi\" ", "slash": "a\\", "k": 1})",
+      R"({"nested": [[ ], [ { } ], " [ \\\" { "]})",
+      "  \"only a string\"  ",
+      "[1 2]",
+      "[- 1]",
+      "[tr ue]",
+      "[1e 5]",
+      R"({"a": 1 "b": 2})",
+      R"({"open": "never closed)",
+      R"({"a": "ends on a backslash\)",
+      "",
+      "   \n ",
+  };
+  for (const std::string& text : texts) {
+    const nlohmann::json plain = nlohmann::json::parse(text, nullptr, false);
+    ContentProblem problem;
+    const auto read = parse_content_json(text, "scenes/t.json", &problem);
+    ASSERT_EQ(read.has_value(), !plain.is_discarded()) << text;
+    if (read) {
+      EXPECT_EQ(*read, plain) << text;
+    } else {
+      EXPECT_EQ(problem.file, "scenes/t.json") << text;
+      EXPECT_THAT(problem.what, HasSubstr("syntax: ")) << text;
+    }
+  }
+  // Where the plain parser places the error in the file as written, not in the compact text.
+  const std::string bad = "{\n  \"a\": 1,\n    \"b\": @\n}\n";
+  std::string where;
+  try {
+    const nlohmann::json never = nlohmann::json::parse(bad);
+    ADD_FAILURE() << never.dump();
+  } catch (const nlohmann::json::parse_error& e) {
+    const std::string what = e.what();
+    where = what.substr(what.find("line "), what.find(':') - what.find("line "));
+  }
+  ASSERT_EQ(where, "line 3, column 10");
+  ContentProblem problem;
+  EXPECT_FALSE(parse_content_json(bad, "t", &problem));
+  EXPECT_THAT(problem.what, HasSubstr(where));
 }
 
 TEST_F(ContentLimits, AnOversizedFileIsRefusedUnread) {

@@ -18,11 +18,17 @@ namespace {
 // By exact type: the drawer asks for these lists every frame, and a cast over every
 // component of the battle costs more than the look-up itself. Final classes keep that exact.
 template <class T>
-std::vector<T*> enabled_of(const World& world) {
+void enabled_of(const World& world, std::vector<T*>& out) {
   static_assert(std::is_final_v<T>);
-  std::vector<T*> out;
+  out.clear();
   for (Component* c : world.find_components(T::static_type()))
     if (c->enabled()) out.push_back(static_cast<T*>(c));
+}
+
+template <class T>
+std::vector<T*> enabled_of(const World& world) {
+  std::vector<T*> out;
+  enabled_of(world, out);
   return out;
 }
 
@@ -54,10 +60,14 @@ Camera* Render::main_camera() const {
 }
 
 std::vector<Camera*> Render::cameras() const {
-  std::vector<Camera*> out = enabled_of<Camera>(world_);
+  std::vector<Camera*> out;
+  cameras(out);
+  return out;
+}
+void Render::cameras(std::vector<Camera*>& out) const {
+  enabled_of(world_, out);
   std::stable_sort(out.begin(), out.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-  return out;
 }
 
 std::vector<MeshRenderer*> Render::renderers() const {
@@ -71,6 +81,18 @@ std::vector<ParticleSystem*> Render::particle_systems() const {
 }
 std::vector<Light*> Render::lights() const {
   return enabled_of<Light>(world_);
+}
+void Render::renderers(std::vector<MeshRenderer*>& out) const {
+  enabled_of(world_, out);
+}
+void Render::lines(std::vector<LineRenderer*>& out) const {
+  enabled_of(world_, out);
+}
+void Render::particle_systems(std::vector<ParticleSystem*>& out) const {
+  enabled_of(world_, out);
+}
+void Render::lights(std::vector<Light*>& out) const {
+  enabled_of(world_, out);
 }
 
 bool Render::sees(const Camera& camera, const MeshRenderer& renderer) {
@@ -88,10 +110,15 @@ bool Render::sees(const Camera& camera, const glm::mat4& view_projection,
 }
 
 std::vector<MeshRenderer*> Render::visible_renderers(const Camera& camera) const {
-  const glm::mat4 view_projection = camera.view_projection_matrix();
-  std::vector<MeshRenderer*> out = renderers();
-  std::erase_if(out, [&](const MeshRenderer* r) { return !sees(camera, view_projection, *r); });
+  std::vector<MeshRenderer*> out;
+  visible_renderers(camera, out);
   return out;
+}
+
+void Render::visible_renderers(const Camera& camera, std::vector<MeshRenderer*>& out) const {
+  const glm::mat4 view_projection = camera.view_projection_matrix();
+  renderers(out);
+  std::erase_if(out, [&](const MeshRenderer* r) { return !sees(camera, view_projection, *r); });
 }
 
 }  // namespace zx

@@ -33,11 +33,18 @@ class Render : public Service {
   std::vector<LineRenderer*> lines() const;
   std::vector<ParticleSystem*> particle_systems() const;
   std::vector<Light*> lights() const;
+  // The same lists into the caller's own, emptied first: the drawer keeps them between frames.
+  void cameras(std::vector<Camera*>& out) const;
+  void renderers(std::vector<MeshRenderer*>& out) const;
+  void lines(std::vector<LineRenderer*>& out) const;
+  void particle_systems(std::vector<ParticleSystem*>& out) const;
+  void lights(std::vector<Light*>& out) const;
 
   // The renderers the camera draws: on a layer of its culling mask, inside its view, and no
   // farther than the layer's culling distance (measured to the nearest point of their bounds,
   // so a large floor does not vanish while its middle is far away).
   std::vector<MeshRenderer*> visible_renderers(const Camera& camera) const;
+  void visible_renderers(const Camera& camera, std::vector<MeshRenderer*>& out) const;
   static bool sees(const Camera& camera, const MeshRenderer& renderer);
 
  private:

@@ -1,5 +1,6 @@
 #include "platform/scene/content_json.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zx {
@@ -111,6 +112,46 @@ class ContentSax {
   std::vector<Frame> frames_;
 };
 
+// Content files are written indented, two thirds of their bytes whitespace, and the lexer
+// reads every byte one at a time: the whitespace between tokens is dropped first. A run of it
+// between two characters that could join into one token (`1 2`, `- 1`) stays one space, so
+// nothing invalid becomes valid; strings are copied as they stand.
+std::string without_layout(std::string_view text) {
+  const auto structural = [](char c) {
+    return c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':' || c == '"';
+  };
+  const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (blank(c)) {
+      size_t next = i;
+      while (next < text.size() && blank(text[next])) ++next;
+      if (!out.empty() && next < text.size() && !structural(out.back()) && !structural(text[next]))
+        out += ' ';
+      i = next;
+    } else if (c == '"') {
+      size_t end = i + 1;
+      while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+      end = std::min(end + 1, text.size());
+      out.append(text.substr(i, end - i));
+      i = end;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+bool parse_into(std::string_view text, Json& root, const std::string& label,
+                ContentProblem* problem) {
+  ContentSax sax(root, label, problem);
+  return Json::sax_parse(text, &sax);
+}
+
 }  // namespace
 
 std::optional<Json> parse_content_json(std::string_view text, const std::string& label,
@@ -121,8 +162,10 @@ std::optional<Json> parse_content_json(std::string_view text, const std::string&
     return std::nullopt;
   }
   Json root;
-  ContentSax sax(root, label, problem);
-  if (!Json::sax_parse(text, &sax)) return std::nullopt;
+  if (parse_into(without_layout(text), root, label, nullptr)) return root;
+  // Read again as written, so that a problem gives the line and column of the file itself.
+  root = Json();
+  if (!parse_into(text, root, label, problem)) return std::nullopt;
   return root;
 }
 

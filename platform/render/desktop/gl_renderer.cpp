@@ -354,13 +354,10 @@ GlRenderer::Lighting GlRenderer::gather_lighting(World& world, Render& render,
   f.fog_start = std::min(f.fog_start, 0.6f * f.fog_end);
 
   bool has_sun = false;
-  struct Point {
-    float score;
-    glm::vec4 where;
-    glm::vec3 color;
-  };
-  std::vector<Point> points;
-  for (Light* light : render.lights()) {
+  std::vector<LightPoint>& points = frame_lists_.points;
+  points.clear();
+  render.lights(frame_lists_.lights);
+  for (Light* light : frame_lists_.lights) {
     const float intensity = light->current_intensity();
     if (intensity <= 0.f) continue;
     const glm::vec3 color = to_vec3(light->color) * intensity;
@@ -378,8 +375,8 @@ GlRenderer::Lighting GlRenderer::gather_lighting(World& world, Render& render,
     }
   }
   std::stable_sort(points.begin(), points.end(),
-                   [](const Point& a, const Point& b) { return a.score > b.score; });
-  for (const Point& p : points) {
+                   [](const LightPoint& a, const LightPoint& b) { return a.score > b.score; });
+  for (const LightPoint& p : points) {
     if (f.points.size() >= static_cast<size_t>(kMaxPointLights)) break;
     f.points.push_back(p.where);
     f.point_colors.push_back(p.color);
@@ -392,7 +389,9 @@ void GlRenderer::draw(World& world, glm::ivec2 pixels) {
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
   Render* render = world.service<Render>();
-  const std::vector<Camera*> cameras = render ? render->cameras() : std::vector<Camera*>{};
+  std::vector<Camera*>& cameras = frame_lists_.cameras;
+  cameras.clear();
+  if (render) render->cameras(cameras);
   const bool smooth =
       !cameras.empty() && quality_.samples >= 2 && ensure_targets(pixels, quality_.samples);
   glBindFramebuffer(GL_FRAMEBUFFER, smooth ? msaa_fbo_ : static_cast<GLuint>(target));
@@ -483,8 +482,10 @@ bool GlRenderer::draw_shadow_map(World& world, Render& render, const Camera& cam
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   // The casters go through the same collection as the view, so every kind of mesh casts.
-  std::vector<MeshRenderer*> casters;
-  for (MeshRenderer* r : render.renderers()) {
+  std::vector<MeshRenderer*>& casters = frame_lists_.casters;
+  casters.clear();
+  render.renderers(frame_lists_.renderers);
+  for (MeshRenderer* r : frame_lists_.renderers) {
     if (!camera.culling_mask.contains(r->object().layer())) continue;
     const auto b = r->world_bounds();
     if (outside(light, b.min, b.max)) continue;
@@ -528,7 +529,8 @@ void GlRenderer::draw_camera(World& world, Render& render, const Camera& camera,
   glEnable(GL_CULL_FACE);
   // The camera's view mirrors the world, so outward faces land clockwise on the screen.
   glFrontFace(GL_CW);
-  collect(render.visible_renderers(camera), camera, world);
+  render.visible_renderers(camera, frame_lists_.renderers);
+  collect(frame_lists_.renderers, camera, world);
   draw_meshes(camera, lighting);
   // With a shadow map the sun's own shadows ground things; without, a soft disc does.
   if (!lighting.frame.shadow_texture) draw_contact_shadows(world, camera);
@@ -761,7 +763,8 @@ void GlRenderer::draw_contact_shadows(World& world, const Camera& camera) {
   Physics* physics = world.service<Physics>();
   if (!physics) return;
   const glm::vec3 eye = camera.transform().position();
-  std::vector<const Item*> casters;
+  std::vector<const Item*>& casters = frame_lists_.blob_casters;
+  casters.clear();
   for (const Item& item : items_) {
     const glm::vec3 extent = item.max - item.min;
     if (item.object && std::max(extent.x, extent.z) <= kMaxBlobFootprint) casters.push_back(&item);
@@ -833,7 +836,8 @@ void GlRenderer::draw_lines_and_particles(Render& render, const Camera& camera) 
     scratch_.insert(scratch_.end(),
                     {{a, ua, ca}, {b, ub, cb}, {c, uc, cb}, {a, ua, ca}, {c, uc, cb}, {d, ud, ca}});
   };
-  for (const LineRenderer* line : render.lines()) {
+  render.lines(frame_lists_.lines);
+  for (const LineRenderer* line : frame_lists_.lines) {
     if (!camera.culling_mask.contains(line->object().layer())) continue;
     const auto points = line->world_positions();
     const auto fractions = line->position_fractions();
@@ -858,7 +862,8 @@ void GlRenderer::draw_lines_and_particles(Render& render, const Camera& camera) 
     }
   }
   const glm::vec3 right = camera.transform().right(), up = camera.transform().up();
-  for (const ParticleSystem* ps : render.particle_systems()) {
+  render.particle_systems(frame_lists_.particle_systems);
+  for (const ParticleSystem* ps : frame_lists_.particle_systems) {
     if (!camera.culling_mask.contains(ps->object().layer())) continue;
     for (const auto& p : ps->particles()) {
       const glm::vec3 r = right * (0.5f * p.size), u = up * (0.5f * p.size);

@@ -22,6 +22,9 @@ namespace zx {
 class World;
 class Camera;
 class MeshRenderer;
+class Light;
+class LineRenderer;
+class ParticleSystem;
 class Render;
 class Object;
 
@@ -134,6 +137,23 @@ class GlRenderer {
   GLuint empty_vao_ = 0;
   std::vector<ColorVertex> scratch_;
   std::vector<Item> items_;
+  // A point light's claim to one of the shader's few slots.
+  struct LightPoint {
+    float score;
+    glm::vec4 where;
+    glm::vec3 color;
+  };
+  // The frame's lists, kept so that drawing a frame allocates nothing once they have grown.
+  struct FrameLists {
+    std::vector<Camera*> cameras;
+    std::vector<MeshRenderer*> renderers, casters;
+    std::vector<const Item*> blob_casters;
+    std::vector<Light*> lights;
+    std::vector<LightPoint> points;
+    std::vector<LineRenderer*> lines;
+    std::vector<ParticleSystem*> particle_systems;
+  };
+  mutable FrameLists frame_lists_;  // gathering the lights is const but fills its list
   std::array<Material, 4> collider_materials_;
   bool show_colliders_ = false;
   bool show_surface_maps_ = true;
