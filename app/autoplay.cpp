@@ -896,7 +896,10 @@ void Autoplay::fight() {
 
   const WeaponBehavior* w = weapon_in_hand();
   const bool reloading = w && w->reloading;
-  const bool want_cover = seen && (health < kCoverHealth || reloading);
+  // Cover on low health is for using a medical kit in peace: health does not come back by
+  // itself, so with none left hiding only stalls the battle, out of sight of the last enemy.
+  const bool kit_left = hud->total_medic_packs > 0;
+  const bool want_cover = seen && ((health < kCoverHealth && kit_left) || reloading);
   const glm::vec3 goal = choose_destination(target, seen, want_cover);
   const glm::vec3 me = p->transform().position();
   const glm::vec3 step_to = horizontal_length(goal - me) > 0.5f ? next_corner(me, goal) : goal;

@@ -57,6 +57,8 @@ void BM_SoakBattlesOfEveryMode(benchmark::State& state) {
     engine->scenes().load_now("startup");
     zx::AutoplaySettings s;
     s.battles = battles;
+    // It measures memory, not skill: the quick all-seeing bot gets through the battles soonest.
+    s.skill = zx::AutoplaySkill::perfect;
     zx::Autoplay& bot = zx::install_autoplay(engine->world(), engine->profile(), s);
     constexpr std::array<zx::AutoplayMode, 3> kModes = {
         zx::AutoplayMode::Campaign, zx::AutoplayMode::Survival, zx::AutoplayMode::Tdm};
