@@ -22,18 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto file = dir / "profile.db";
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), size);
   zx::Log log;
+  bool saved = false;
   {
     zx::ProfileStore store(file, &log);
     for (const auto& e : store.entries()) (void)store.get_string(e.key);
     store.set_int("total_coins", 7);
     if (store.get_int("total_coins") != 7) std::abort();
+    // A file that cannot be opened, or that takes no writes (a read-only format), leaves the
+    // value in memory and says progress is not being saved; a write it kept must read back.
+    saved = store.saving();
   }
-  // A file that cannot be opened at all leaves the run with a store in memory, as the log
-  // says; any other write that was saved reads back.
-  bool memory_only = false;
-  for (const auto& line : log.lines())
-    memory_only |= line.text.find("cannot be opened") != std::string::npos;
   zx::ProfileStore again(file, &log);
-  if (!memory_only && again.saving() && again.get_int("total_coins") != 7) std::abort();
+  if (saved && again.saving() && again.get_int("total_coins") != 7) std::abort();
   return 0;
 }
