@@ -103,7 +103,11 @@ TEST_F(CrossPromotion, OfflineNothingArrivesAndALaterSceneRetriesTheCampaign) {
   EXPECT_FALSE(s.NativeIconGot);
   EXPECT_EQ(Get_Data_From_Server::inst_counter, 0);
   EXPECT_THAT(s.native_links, ::testing::Each(""));
-  EXPECT_EQ(engine->profile().get_string("which_country"), "Pakistan");
+  // The failed answer is handled when its request completes, which a loaded machine may
+  // take longer than the frames above to report.
+  EXPECT_TRUE(run_until([&] {
+    return engine->profile().get_string("which_country") == "Pakistan";
+  })) << engine->profile().get_string("which_country");
 
   // Back online: a retry component in a later scene fetches the campaign and what follows.
   serve(campaign, file_text(kSamples / kPackage / "compaign.html"));
